@@ -1,0 +1,117 @@
+#include "interest.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+namespace interest {
+namespace {
+
+struct InterestCase {
+    double capital;
+    double rate;
+    double days;
+    double expected;
+};
+
+TEST(SimpleInterest, ComputesCommercialInterestOnA360DayYear) {
+    const InterestCase cases[] = {
+        {1000, 5, 360, 50},
+        {10000, 5, 90, 125},
+        {1000, 5, 30, 4.166666666666667},
+        {-1000, 5, 360, -50},
+        {1000, -5, 360, -50},
+        {1000, 5, 720, 100},  // more than a year
+        {1000, 5, 0.5, 1000.0 * 5 * 0.5 / 36000},
+        {0, 5, 360, 0},
+        {1000, 0, 360, 0},
+        {1000, 5, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.capital << " at " << c.rate << " % for " << c.days << " days");
+        EXPECT_EQ(simple_interest(c.capital, c.rate, c.days), c.expected);
+    }
+}
+
+TEST(SimpleInterest, IntermediateProductsBeyondTheDoubleRangeDoNotOverflow) {
+    // 1e300 × 1e10 is far beyond the largest double, the quotient is not.
+    EXPECT_DOUBLE_EQ(simple_interest(1e300, 1e10, 1), 2.7777777777777778e305);
+    EXPECT_EQ(simple_interest(1e300, 0, 1e300), 0.0);
+    EXPECT_EQ(simple_interest(0, 1e300, 1e300), 0.0);
+    // The largest double times 36000, spread over three factors.
+    EXPECT_DOUBLE_EQ(simple_interest(std::numeric_limits<double>::max(), 36000, 1),
+              std::numeric_limits<double>::max());
+}
+
+TEST(SimpleInterest, TooSmallAResultBecomesZeroOrSubnormalWithoutFailing) {
+    EXPECT_EQ(simple_interest(1e-300, 1e-300, 1), 0.0);
+    const double tiny = simple_interest(1e-300, 1e-10, 36000);
+    EXPECT_GT(tiny, 0.0);
+    EXPECT_LT(tiny, std::numeric_limits<double>::min());
+    EXPECT_NEAR(tiny, 1e-310, 1e-322);
+}
+
+TEST(SimpleInterest, ResultBeyondTheDoubleRangeThrowsOverflow) {
+    EXPECT_THROW(simple_interest(1e300, 1e300, 1), InterestOverflow);
+    EXPECT_THROW(simple_interest(-1e300, 1e300, 1), InterestOverflow);
+    EXPECT_THROW(simple_interest(std::numeric_limits<double>::max(), 36001, 1), InterestOverflow);
+}
+
+TEST(SimpleInterest, NonFiniteInputsThrowOverflow) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(simple_interest(inf, 5, 360), InterestOverflow);
+    EXPECT_THROW(simple_interest(inf, 0, 360), InterestOverflow);
+    EXPECT_THROW(simple_interest(1000, nan, 360), InterestOverflow);
+}
+
+double plain_interest(double capital, double rate, double days) {
+    double product = days * capital;
+    product = product * rate;
+    return product / 36000;
+}
+
+bool normal_or_zero(double value) { return value == 0 || std::isnormal(value); }
+
+// Wherever every step of the plain evaluation is a normal double, the result is the same to the bit.
+void expect_agreement_with_plain_evaluation(std::mt19937_64& random, auto draw, int rounds) {
+    int compared = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const double capital = draw(random);
+        const double rate = draw(random);
+        const double days = draw(random);
+        const double product = days * capital;
+        const double plain = plain_interest(capital, rate, days);
+        if (!normal_or_zero(product) || !normal_or_zero(product * rate) || !normal_or_zero(plain)) {
+            continue;
+        }
+        ++compared;
+        const double wide = simple_interest(capital, rate, days);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(wide), std::bit_cast<std::uint64_t>(plain))
+            << capital << " at " << rate << " % for " << days << " days";
+    }
+    // Guards against a generator that never produces a comparable case.
+    EXPECT_GT(compared, rounds / 4);
+}
+
+// Random sign and 53-bit significand, binary exponent in [-340, 340): products that reach far
+// beyond the double range either way, and many that stay normal.
+double random_double(std::mt19937_64& random) {
+    const double significand = std::ldexp(static_cast<double>(random() >> 11), -53);
+    const double sign = (random() & 1) != 0 ? -1.0 : 1.0;
+    return sign * std::ldexp(significand, static_cast<int>(random() % 680) - 340);
+}
+
+TEST(SimpleInterest, AgreesBitForBitWithPlainDoubleEvaluation) {
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> everyday(-1e7, 1e7);
+    expect_agreement_with_plain_evaluation(random, everyday, 200000);
+    expect_agreement_with_plain_evaluation(random, random_double, 500000);
+}
+
+}  // namespace
+}  // namespace interest

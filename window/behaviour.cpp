@@ -1,0 +1,91 @@
+#include "behaviour.h"
+
+#include "amount_text.h"
+#include "interest.h"
+#include "read_number.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+const std::string kEntryCaption = "Berechnen";
+const std::string kResultCaption = "Neu Berechnen";
+const std::string kOverflowMessage = "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen.";
+// The integer 0 as text: locale-independent, there is nothing to group or separate.
+const std::string kZero = std::to_string(0);
+
+constexpr TextBox kInputs[] = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
+
+}  // namespace
+
+FrmZinsen::FrmZinsen(WindowOps& window, interest::Separators separators)
+    : window_(window), separators_(std::move(separators)) {}
+
+void FrmZinsen::initialize() {
+    window_.setWindowCaption("Zinsberechnung");
+    window_.setCaption(Captioned::cmdBerechnen, kEntryCaption);
+    window_.setCaption(Captioned::cmdEnde, "Ende");
+    window_.setCaption(Captioned::lblUeberschrift, "Zinsberechnung");
+    window_.setCaption(Captioned::lblKapital, "Kapital");
+    window_.setCaption(Captioned::lblZinssatz, "Zinssatz");
+    window_.setCaption(Captioned::lblTage, "Tage");
+    window_.setCaption(Captioned::lblZinsen, "Zinsen");
+    for (const TextBox input : kInputs) {
+        window_.setText(input, kZero);
+        window_.setAlignment(input, Alignment::right);
+    }
+    window_.setText(TextBox::txtZinsen, "");
+    window_.setVisible(TextBox::txtZinsen, false);
+    window_.setLocked(TextBox::txtZinsen, true);
+    window_.setAlignment(TextBox::txtZinsen, Alignment::right);
+}
+
+void FrmZinsen::cmdBerechnenClick() {
+    if (window_.caption(Captioned::cmdBerechnen) == kEntryCaption) {
+        calculate();
+    } else {
+        reset();
+    }
+}
+
+void FrmZinsen::cmdEndeClick() { window_.unload(); }
+
+void FrmZinsen::calculate() {
+    const auto kapital = interest::read_number(window_.text(TextBox::txtKapital), separators_);
+    if (!kapital) return;
+    const auto zinssatz = interest::read_number(window_.text(TextBox::txtZinssatz), separators_);
+    if (!zinssatz) return;
+    const auto tage = interest::read_number(window_.text(TextBox::txtTage), separators_);
+    if (!tage) return;
+
+    values_.dblKapital = *kapital;
+    values_.dblTage = *tage;
+    values_.dblZinssatz = *zinssatz;
+    try {
+        values_.dblZinsen = interest::simple_interest(values_.dblKapital, values_.dblZinssatz, values_.dblTage);
+    } catch (const interest::InterestOverflow&) {
+        // The window has not changed yet: report, stay in entry mode, keep running.
+        window_.showError(kOverflowMessage);
+        return;
+    }
+
+    window_.setVisible(TextBox::txtZinsen, true);
+    window_.setText(TextBox::txtZinsen, interest::amount_text(values_.dblZinsen, separators_));
+    window_.setCaption(Captioned::cmdBerechnen, kResultCaption);
+    for (const TextBox input : kInputs) {
+        window_.setLocked(input, true);
+    }
+}
+
+void FrmZinsen::reset() {
+    window_.setCaption(Captioned::cmdBerechnen, kEntryCaption);
+    for (const TextBox input : kInputs) {
+        window_.setText(input, kZero);
+    }
+    window_.setText(TextBox::txtZinsen, "");
+    for (const TextBox input : kInputs) {
+        window_.setLocked(input, false);
+    }
+    window_.setVisible(TextBox::txtZinsen, false);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+// What the window's behaviour needs of a window. The Qt window provides it, tests fake it.
+// Texts are UTF-8.
+
+enum class Captioned { cmdBerechnen, cmdEnde, lblUeberschrift, lblKapital, lblZinssatz, lblTage, lblZinsen };
+enum class TextBox { txtKapital, txtZinssatz, txtTage, txtZinsen };
+enum class Alignment { left, right };
+
+class WindowOps {
+public:
+    virtual ~WindowOps() = default;
+
+    virtual void setWindowCaption(const std::string& caption) = 0;
+    virtual std::string caption(Captioned control) const = 0;
+    virtual void setCaption(Captioned control, const std::string& caption) = 0;
+    virtual std::string text(TextBox box) const = 0;
+    virtual void setText(TextBox box, const std::string& text) = 0;
+    // Locked: the user can focus, select and copy the text but not change it.
+    virtual void setLocked(TextBox box, bool locked) = 0;
+    virtual void setVisible(TextBox box, bool visible) = 0;
+    virtual void setAlignment(TextBox box, Alignment alignment) = 0;
+    // Closes the window, which ends the program.
+    virtual void unload() = 0;
+    // Shows an error to the user and returns once they have read it.
+    virtual void showError(const std::string& message) = 0;
+
+protected:
+    WindowOps() = default;
+    WindowOps(const WindowOps&) = default;
+    WindowOps& operator=(const WindowOps&) = default;
+};
