@@ -94,7 +94,7 @@ std::string_view trim_blanks(std::string_view text) {
 
 // Returns true for a minus sign; a missing sign counts as plus.
 bool consume_sign(std::string_view& rest, const Separators& separators) {
-    // The locale's own minus first, should it ever start with '+' or '-'.
+    // The locale's own minus first, so a longer text starting with '-' is taken whole.
     if (consume(rest, separators.minus)) return true;
     if (consume(rest, "-")) return true;
     consume(rest, "+");

@@ -38,7 +38,7 @@ Control* place(QWidget* parent, const char* name, const QRect& geometry, const Q
 
 QLabel* placeLabel(QWidget* parent, const char* name, const QRect& geometry, const QFont& font) {
     auto* label = place<QLabel>(parent, name, geometry, &font);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
