@@ -5,6 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 ensure_packages "${program_packages[@]}"
 build_dir="$repo_root/build/app"
+echo "Building the calculator in ${build_dir#"$repo_root"/} ..."
 build_project "$build_dir" -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF >/dev/null
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -1,0 +1,334 @@
+#!/usr/bin/python3
+"""End-to-end test: drives the real zinsberechnung in its own Xvfb server as a user would.
+
+Usage: end_to_end_test.py PATH-TO-ZINSBERECHNUNG
+"""
+
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# Control geometry in the window's client area: (left, top, width, height).
+TXT_KAPITAL = (200, 56, 169, 25)
+TXT_ZINSSATZ = (200, 88, 169, 25)
+TXT_TAGE = (200, 120, 169, 25)
+CMD_BERECHNEN = (200, 168, 169, 25)
+TXT_ZINSEN = (200, 208, 169, 25)
+EMPTY_SPOT = (100, 300)  # no control there, so a click only activates the window
+CLIENT_SIZE = (489, 325)
+TITLE = "Zinsberechnung"
+EXPECTED_INTEREST = "125,00 €"
+
+# Everything the test waits for is bounded; this bounds the whole run on top of that.
+OVERALL_LIMIT_S = 120
+
+TOOLS = {  # command -> Debian package that provides it
+    "Xvfb": "xvfb",
+    "xdotool": "xdotool",
+    "xclip": "xclip",
+    "xdpyinfo": "x11-utils",
+}
+
+STARTED = time.monotonic()
+
+
+class Failure(Exception):
+    pass
+
+
+def step(message):
+    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
+
+
+def check_tools():
+    missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if shutil.which(tool) is None]
+    try:
+        import Xlib.display  # noqa: F401
+    except ImportError:
+        missing.append("the Python module Xlib (Debian package python3-xlib)")
+    if missing:
+        raise Failure("missing: " + ", ".join(missing))
+
+
+def die_with_parent():
+    # Children get SIGKILL if this test is killed outright (as CTest does on its timeout).
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+
+
+def run(env, *args, timeout=10, check=True):
+    """Runs a short X client; returns its stdout."""
+    try:
+        result = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=timeout, preexec_fn=die_with_parent)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{' '.join(args)} did not finish within {timeout} s") from None
+    if check and result.returncode != 0:
+        raise Failure(f"{' '.join(args)} exited with {result.returncode}: "
+                      f"{result.stderr.decode(errors='replace').strip()}")
+    return result.stdout.decode(errors="replace")
+
+
+def stop(process, name):
+    if process is None or process.poll() is not None:
+        return
+    step(f"stopping {name} (pid {process.pid})")
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=5)
+
+
+def display_in_use(number):
+    return os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock")
+
+
+def lock_owner(number):
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            return int(lock.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def start_xvfb(env, work_dir):
+    """Starts Xvfb on the first free display from :90 on; returns (process, display)."""
+    for number in range(90, 190):
+        if display_in_use(number):
+            continue
+        display = f":{number}"
+        log_path = os.path.join(work_dir, f"xvfb{number}.log")
+        with open(log_path, "wb") as log:
+            xvfb = subprocess.Popen(["Xvfb", display, "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    preexec_fn=die_with_parent)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if xvfb.poll() is not None:
+                break  # most likely another server took this number meanwhile
+            probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5)
+            if probe.returncode == 0:
+                if lock_owner(number) == xvfb.pid:
+                    return xvfb, display
+                break  # a server started at the same time by someone else holds this number
+            time.sleep(0.05)
+        stop(xvfb, "Xvfb")
+        with open(log_path, "rb") as log:
+            step(f"Xvfb on {display} did not come up: {log.read().decode(errors='replace').strip()}")
+    raise Failure("found no display number on which Xvfb would start")
+
+
+class Program:
+    """One run of zinsberechnung with its window."""
+
+    def __init__(self, binary, env, work_dir, label):
+        self.env = env
+        self.label = label
+        self.stderr_path = os.path.join(work_dir, f"stderr-{label}.txt")
+        with open(self.stderr_path, "wb") as err:
+            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=err, preexec_fn=die_with_parent)
+        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
+        self.window = self.wait_for_window()
+        geometry = dict(line.split("=", 1) for line in
+                        run(env, "xdotool", "getwindowgeometry", "--shell", self.window).split())
+        self.left, self.top = int(geometry["X"]), int(geometry["Y"])
+        size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+        step(f"{label}: window {self.window} at ({self.left},{self.top}), size {size[0]}x{size[1]}")
+        if size != CLIENT_SIZE:
+            raise Failure(f"client area is {size[0]}x{size[1]}, expected {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
+
+    def wait_for_window(self):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"zinsberechnung exited with {self.process.returncode} before showing a window; "
+                              f"stderr: {self.stderr()!r}")
+            found = run(self.env, "xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                        check=False).split()
+            for window in found:
+                name = run(self.env, "xdotool", "getwindowname", window, check=False).strip()
+                if name == TITLE:
+                    return window
+            time.sleep(0.05)
+        raise Failure(f"no visible window titled {TITLE!r} appeared within 15 s")
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as err:
+            return err.read().decode(errors="replace")
+
+    def point(self, control):
+        """Screen coordinates of the middle of a control, or of a point given as (x, y)."""
+        if len(control) == 2:
+            return self.left + control[0], self.top + control[1]
+        left, top, width, height = control
+        return self.left + left + width // 2, self.top + top + height // 2
+
+    def click(self, control):
+        x, y = self.point(control)
+        # mousemove --sync would hang when the pointer is already there; a short pause does.
+        run(self.env, "xdotool", "mousemove", str(x), str(y), "sleep", "0.03", "click", "1")
+
+    def wait_until_active(self):
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if run(self.env, "xdotool", "getwindowfocus", check=False).strip() == self.window:
+                return
+            time.sleep(0.02)
+        raise Failure("the window did not get the keyboard focus after a click into it")
+
+    def enter(self, control, text):
+        self.click(control)
+        run(self.env, "xdotool", "key", "ctrl+a", "type", "--", text)
+
+    def close_by_frame(self):
+        from Xlib import X, display, protocol
+        connection = display.Display(self.env["DISPLAY"])
+        try:
+            window = connection.create_resource_object("window", int(self.window))
+            wm_protocols = connection.intern_atom("WM_PROTOCOLS")
+            wm_delete = connection.intern_atom("WM_DELETE_WINDOW")
+            offered = window.get_full_property(wm_protocols, X.AnyPropertyType)
+            if offered is None or wm_delete not in offered.value:
+                raise Failure("the window does not offer WM_DELETE_WINDOW, so a window manager would kill it")
+            message = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
+                                                   data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(message, event_mask=X.NoEventMask)
+            connection.flush()
+        finally:
+            connection.close()
+
+    def expect_exit_code_0(self, how):
+        try:
+            code = self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"zinsberechnung is still running 5 s after {how}") from None
+        if code != 0:
+            raise Failure(f"zinsberechnung exited with {code} after {how}, expected 0")
+        step(f"{self.label}: exited with 0 after {how}")
+
+    def expect_no_locale_warning(self):
+        err = self.stderr()
+        if err.strip():
+            step(f"{self.label}: stderr of zinsberechnung: {err.strip()!r}")
+        if "locale" in err.lower():
+            raise Failure(f"zinsberechnung warned about the locale: {err.strip()!r}")
+
+    def stop(self):
+        stop(self.process, "zinsberechnung")
+
+
+def read_clipboard(env, expected):
+    deadline = time.monotonic() + 2
+    text = None
+    while time.monotonic() < deadline:
+        text = run(env, "xclip", "-selection", "clipboard", "-o", timeout=3, check=False)
+        if text == expected:
+            break
+        time.sleep(0.05)
+    return text
+
+
+def scenario_calculate_and_close_by_frame(binary, env, work_dir):
+    program = Program(binary, env, work_dir, "A")
+    try:
+        program.click(EMPTY_SPOT)
+        program.wait_until_active()
+        for control, text, name in ((TXT_KAPITAL, "10000", "txtKapital"), (TXT_ZINSSATZ, "5", "txtZinssatz"),
+                                    (TXT_TAGE, "90", "txtTage")):
+            program.enter(control, text)
+            step(f"A: typed {text} into {name}")
+        program.click(CMD_BERECHNEN)
+        step("A: clicked cmdBerechnen")
+        program.click(TXT_ZINSEN)
+        run(env, "xdotool", "key", "ctrl+a", "ctrl+c")
+        step("A: copied txtZinsen to the clipboard")
+        result = read_clipboard(env, EXPECTED_INTEREST)
+        if result != EXPECTED_INTEREST:
+            raise Failure(f"txtZinsen shows {result!r}, expected {EXPECTED_INTEREST!r}")
+        step(f"A: txtZinsen shows {result!r}")
+        program.close_by_frame()
+        step("A: sent WM_DELETE_WINDOW")
+        program.expect_exit_code_0("closing by the frame")
+        program.expect_no_locale_warning()
+    finally:
+        program.stop()
+
+
+def scenario_space_at_start_ends(binary, env, work_dir):
+    program = Program(binary, env, work_dir, "B")
+    try:
+        # Without a window manager nothing activates a new window; a click on empty space does.
+        program.click(EMPTY_SPOT)
+        program.wait_until_active()
+        step("B: window is active")
+        run(env, "xdotool", "key", "space")
+        step("B: pressed Space")
+        program.expect_exit_code_0("Space right after start")
+        program.expect_no_locale_warning()
+    finally:
+        program.stop()
+
+
+def on_signal(number, _frame):
+    raise Failure(f"stopped by signal {number}")
+
+
+def on_alarm(_number, _frame):
+    raise Failure(f"the test did not finish within {OVERALL_LIMIT_S} s")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(OVERALL_LIMIT_S)
+
+    work_dir = tempfile.mkdtemp(prefix="zins-e2e-")
+    xvfb = None
+    try:
+        if not os.access(binary, os.X_OK):
+            raise Failure(f"{binary} is not an executable file")
+        check_tools()
+        runtime_dir = os.path.join(work_dir, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        env = {key: value for key, value in os.environ.items() if not key.startswith("LC_")}
+        env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
+        env.pop("LANGUAGE", None)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("QT_QPA_PLATFORM", None)
+
+        xvfb, display = start_xvfb(env, work_dir)
+        env["DISPLAY"] = display
+        step(f"Xvfb runs on {display} (pid {xvfb.pid})")
+
+        scenario_calculate_and_close_by_frame(binary, env, work_dir)
+        scenario_space_at_start_ends(binary, env, work_dir)
+        step("PASSED")
+        return 0
+    except Failure as failure:
+        step(f"FAILED: {failure}")
+        return 1
+    finally:
+        signal.alarm(0)
+        stop(xvfb, "Xvfb")
+        shutil.rmtree(work_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
