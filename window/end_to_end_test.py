@@ -115,8 +115,12 @@ def start_xvfb(env, work_dir):
         while time.monotonic() < deadline:
             if xvfb.poll() is not None:
                 break  # most likely another server took this number meanwhile
-            probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5)
+            try:
+                probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5,
+                                       preexec_fn=die_with_parent)
+            except subprocess.TimeoutExpired:
+                continue
             if probe.returncode == 0:
                 if lock_owner(number) == xvfb.pid:
                     return xvfb, display
@@ -124,7 +128,8 @@ def start_xvfb(env, work_dir):
             time.sleep(0.05)
         stop(xvfb, "Xvfb")
         with open(log_path, "rb") as log:
-            step(f"Xvfb on {display} did not come up: {log.read().decode(errors='replace').strip()}")
+            said = " | ".join(line.strip() for line in log.read().decode(errors="replace").splitlines() if line.strip())
+        step(f"Xvfb on {display} did not come up, trying the next number; it said: {said or 'nothing'}")
     raise Failure("found no display number on which Xvfb would start")
 
 
@@ -162,6 +167,29 @@ class Program:
                     return window
             time.sleep(0.05)
         raise Failure(f"no visible window titled {TITLE!r} appeared within 15 s")
+
+    def diagnosis(self):
+        """Tells whether the window is still shown and what the process waits in, for a failure message."""
+        from Xlib import display, error
+        try:
+            connection = display.Display(self.env["DISPLAY"])
+            try:
+                mapped = connection.create_resource_object("window", int(self.window)).get_attributes().map_state
+                shown = "the window is still shown" if mapped else "the window is hidden"
+            finally:
+                connection.close()
+        except error.XError:
+            shown = "the window is gone"
+        except Exception as problem:  # the diagnosis must not hide the failure it explains
+            shown = f"the window could not be looked at ({problem})"
+        waits = []
+        for task in sorted(os.listdir(f"/proc/{self.process.pid}/task")):
+            try:
+                with open(f"/proc/{self.process.pid}/task/{task}/wchan") as wchan:
+                    waits.append(wchan.read().strip() or "-")
+            except OSError:
+                pass
+        return f"{shown}, its threads wait in {', '.join(waits)}; stderr: {self.stderr().strip()!r}"
 
     def stderr(self):
         with open(self.stderr_path, "rb") as err:
@@ -204,7 +232,8 @@ class Program:
             message = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
                                                    data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(message, event_mask=X.NoEventMask)
-            connection.flush()
+            # A round trip, not a flush: a server that sees the connection closed may drop what it has not read yet.
+            connection.sync()
         finally:
             connection.close()
 
@@ -212,7 +241,7 @@ class Program:
         try:
             code = self.process.wait(timeout=5)
         except subprocess.TimeoutExpired:
-            raise Failure(f"zinsberechnung is still running 5 s after {how}") from None
+            raise Failure(f"zinsberechnung is still running 5 s after {how}; {self.diagnosis()}") from None
         if code != 0:
             raise Failure(f"zinsberechnung exited with {code} after {how}, expected 0")
         step(f"{self.label}: exited with 0 after {how}")

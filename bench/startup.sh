@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Prints how long zinsberechnung takes from process start to its window being mapped, under Xvfb,
+# and how much memory it holds once shown and idle. Figures only: nothing here passes or fails.
+# Usage: bench/startup.sh [RUNS (10)] [PATH-TO-ZINSBERECHNUNG (build/test/window/zinsberechnung)]
+# BARE_WINDOW=PATH measures a second program the same way (default build/test/bench/bare_window, if built).
+set -euo pipefail
+
+# Paths given are taken from where the script was called; the defaults from the repository root.
+program=${2:+$(realpath -m -- "$2")}
+bare=${BARE_WINDOW:+$(realpath -m -- "$BARE_WINDOW")}
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+runs=${1:-10}
+programs=("${program:-build/test/window/zinsberechnung}")
+bare=${bare:-build/test/bench/bare_window}
+if [ -x "$bare" ]; then
+    programs+=("$bare")
+elif [ -n "${BARE_WINDOW:-}" ]; then
+    echo "startup.sh: BARE_WINDOW=$bare is not an executable file" >&2
+    exit 1
+fi
+
+for tool in Xvfb:xvfb xdpyinfo:x11-utils; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        echo "startup.sh: ${tool%%:*} is missing; install the Debian package ${tool#*:}" >&2
+        exit 1
+    fi
+done
+if ! /usr/bin/python3 -c 'import Xlib' 2>/dev/null; then
+    echo "startup.sh: the Python module Xlib is missing; install the Debian package python3-xlib" >&2
+    exit 1
+fi
+for program in "${programs[@]}"; do
+    if [ ! -x "$program" ]; then
+        echo "startup.sh: $program is not built" >&2
+        exit 1
+    fi
+done
+
+work_dir=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work_dir/runtime"
+export XDG_RUNTIME_DIR=$work_dir/runtime
+unset LC_ALL LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM DISPLAY
+
+# The first display number from 90 on whose lock file ends up naming our own server.
+for number in $(seq 90 189); do
+    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -noreset -screen 0 1024x768x24 -nolisten tcp >"$work_dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+            [ "$(tr -d ' ' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] && export DISPLAY=":$number"
+            break
+        fi
+        sleep 0.05
+    done
+    [ "${DISPLAY:-}" = ":$number" ] && break
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+done
+if [ -z "$xvfb_pid" ]; then
+    echo "startup.sh: Xvfb did not start" >&2
+    exit 1
+fi
+
+echo "Xvfb on $DISPLAY, $runs runs per program, LANG=de_DE.UTF-8"
+LANG=de_DE.UTF-8 /usr/bin/python3 - "$runs" "${programs[@]}" <<'PYTHON'
+import os
+import select
+import statistics
+import subprocess
+import sys
+import time
+
+from Xlib import X, display, protocol
+
+IDLE_S = 0.5  # how long the shown window is left alone before its memory is read
+runs = int(sys.argv[1])
+connection = display.Display()
+root = connection.screen().root
+# Every top-level window that gets mapped is reported to us as a MapNotify on the root.
+root.change_attributes(event_mask=X.SubstructureNotifyMask)
+connection.sync()
+NET_WM_PID = connection.intern_atom("_NET_WM_PID")
+WM_PROTOCOLS = connection.intern_atom("WM_PROTOCOLS")
+WM_DELETE_WINDOW = connection.intern_atom("WM_DELETE_WINDOW")
+
+
+def next_event(deadline):
+    while connection.pending_events() == 0:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None
+        select.select([connection.fileno()], [], [], left)
+        connection.pending_events()  # reads what arrived
+    return connection.next_event()
+
+
+def owned_by(window, pid):
+    prop = window.get_full_property(NET_WM_PID, X.AnyPropertyType)
+    return prop is not None and len(prop.value) > 0 and prop.value[0] == pid
+
+
+def memory_mib(pid):
+    figures = {}
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            key, _, value = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                figures[key] = int(value.split()[0]) / 1024
+    return figures
+
+
+def one_run(program):
+    started = time.monotonic()
+    process = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        deadline = started + 20
+        while True:
+            event = next_event(deadline)
+            if event is None:
+                raise SystemExit(f"startup.sh: {program} showed no window within 20 s")
+            if event.type == X.MapNotify and owned_by(event.window, process.pid):
+                shown = time.monotonic()
+                window = event.window
+                break
+        time.sleep(IDLE_S)
+        memory = memory_mib(process.pid)
+        message = protocol.event.ClientMessage(window=window, client_type=WM_PROTOCOLS,
+                                               data=(32, [WM_DELETE_WINDOW, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        connection.flush()
+        process.wait(timeout=10)
+        return (shown - started) * 1000, memory
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        # Drops what the closed window left queued, so the next run starts clean.
+        while connection.pending_events():
+            connection.next_event()
+
+
+for program in sys.argv[2:]:
+    times, rss, hwm = [], [], []
+    for _ in range(runs):
+        elapsed, memory = one_run(program)
+        times.append(elapsed)
+        rss.append(memory["VmRSS"])
+        hwm.append(memory["VmHWM"])
+    print(f"{program}")
+    print(f"  start to window mapped: min {min(times):.1f} ms, median {statistics.median(times):.1f} ms, "
+          f"max {max(times):.1f} ms  (runs: {', '.join(f'{t:.1f}' for t in times)})")
+    print(f"  memory when shown and idle: VmRSS median {statistics.median(rss):.1f} MiB "
+          f"(min {min(rss):.1f}, max {max(rss):.1f}), VmHWM median {statistics.median(hwm):.1f} MiB "
+          f"(min {min(hwm):.1f}, max {max(hwm):.1f})")
+PYTHON
