@@ -9,6 +9,7 @@ set -euo pipefail
 program=${2:+$(realpath -m -- "$2")}
 bare=${BARE_WINDOW:+$(realpath -m -- "$BARE_WINDOW")}
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/xvfb.sh
 runs=${1:-10}
 programs=("${program:-build/test/window/zinsberechnung}")
 bare=${bare:-build/test/bench/bare_window}
@@ -37,42 +38,13 @@ for program in "${programs[@]}"; do
 done
 
 work_dir=$(mktemp -d)
-xvfb_pid=
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    stop_private_xvfb
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$work_dir/runtime"
-export XDG_RUNTIME_DIR=$work_dir/runtime
-unset LC_ALL LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM DISPLAY
-
-# The first display number from 90 on whose lock file ends up naming our own server.
-for number in $(seq 90 189); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -noreset -screen 0 1024x768x24 -nolisten tcp >"$work_dir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 200); do
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-            [ "$(tr -d ' ' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] && export DISPLAY=":$number"
-            break
-        fi
-        sleep 0.05
-    done
-    [ "${DISPLAY:-}" = ":$number" ] && break
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
-done
-if [ -z "$xvfb_pid" ]; then
-    echo "startup.sh: Xvfb did not start" >&2
-    exit 1
-fi
+start_private_xvfb "$work_dir"
 
 echo "Xvfb on $DISPLAY, $runs runs per program, LANG=de_DE.UTF-8"
 LANG=de_DE.UTF-8 /usr/bin/python3 - "$runs" "${programs[@]}" <<'PYTHON'

@@ -6,6 +6,7 @@ set -euo pipefail
 # A path given is taken from where the script was called; the default from the repository root.
 binary=${1:+$(realpath -m -- "$1")}
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/xvfb.sh
 binary=${binary:-build/test/window/zinsberechnung}
 output=docs/window.png
 
@@ -21,43 +22,18 @@ if [ ! -x "$binary" ]; then
 fi
 
 work_dir=$(mktemp -d)
-xvfb_pid=
 program_pid=
 cleanup() {
-    for pid in $program_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    stop_private_xvfb
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$work_dir/runtime"
-export XDG_RUNTIME_DIR=$work_dir/runtime
-unset LC_ALL LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM DISPLAY
-
-# The first display number from 90 on whose lock file ends up naming our own server.
-for number in $(seq 90 189); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -noreset -screen 0 1024x768x24 -nolisten tcp >"$work_dir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 200); do
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-            [ "$(tr -d ' ' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] && export DISPLAY=":$number"
-            break
-        fi
-        sleep 0.05
-    done
-    [ "${DISPLAY:-}" = ":$number" ] && break
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
-done
-if [ -z "$xvfb_pid" ]; then
-    echo "screenshot.sh: Xvfb did not start" >&2
-    exit 1
-fi
+start_private_xvfb "$work_dir"
 echo "Xvfb runs on $DISPLAY"
 
 LANG=de_DE.UTF-8 "$binary" </dev/null >/dev/null 2>"$work_dir/program.log" &
