@@ -3,6 +3,7 @@
 #include "amount_text.h"
 #include "interest.h"
 #include "read_number.h"
+#include "test_separators.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,12 +11,12 @@
 
 namespace {
 
-const interest::Separators german{",", ".", "-"};
+using interest::test_separators::kGerman;
 
 void BM_ReadTypicalNumber(benchmark::State& state) {
     const std::string text = "1.234.567,89";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(interest::read_number(text, german));
+        benchmark::DoNotOptimize(interest::read_number(text, kGerman));
     }
 }
 BENCHMARK(BM_ReadTypicalNumber);
@@ -23,7 +24,7 @@ BENCHMARK(BM_ReadTypicalNumber);
 void BM_ReadLongDigitRun(benchmark::State& state) {
     const std::string text = "1" + std::string(static_cast<std::size_t>(state.range(0)), '7') + ",5";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(interest::read_number(text, german));
+        benchmark::DoNotOptimize(interest::read_number(text, kGerman));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
     state.SetComplexityN(state.range(0));
@@ -33,7 +34,7 @@ BENCHMARK(BM_ReadLongDigitRun)->RangeMultiplier(10)->Range(1000, 1000000)->Compl
 void BM_ReadLongRejectedText(benchmark::State& state) {
     const std::string text = std::string(static_cast<std::size_t>(state.range(0)), '9') + "x";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(interest::read_number(text, german));
+        benchmark::DoNotOptimize(interest::read_number(text, kGerman));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -51,7 +52,7 @@ BENCHMARK(BM_SimpleInterest);
 void BM_AmountText(benchmark::State& state) {
     const double value = state.range(0) == 0 ? 1234567.891 : 2.7777777777777778e305;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(interest::amount_text(value, german));
+        benchmark::DoNotOptimize(interest::amount_text(value, kGerman));
     }
 }
 BENCHMARK(BM_AmountText)->Arg(0)->Arg(1);

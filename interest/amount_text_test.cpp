@@ -1,4 +1,5 @@
 #include "amount_text.h"
+#include "test_separators.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@
 namespace interest {
 namespace {
 
-const Separators german{",", ".", "-"};
-const Separators us_english{".", ",", "-"};
-const Separators french{",", "\u202F", "-"};
-const Separators swiss_german{".", "\u2019", "-"};
-const Separators swedish{",", "\u00A0", "\u2212"};
+using namespace test_separators;
 
 struct AmountCase {
     double value;
@@ -28,7 +25,7 @@ void expect_amounts(const Separators& separators, std::initializer_list<AmountCa
 }
 
 TEST(AmountText, WritesThePatternUnderGermanSettings) {
-    expect_amounts(german, {
+    expect_amounts(kGerman, {
         {0, "0,00 €"},
         {0.004, "0,00 €"},
         {0.05, "0,05 €"},
@@ -46,7 +43,7 @@ TEST(AmountText, WritesThePatternUnderGermanSettings) {
 
 TEST(AmountText, RoundsWhatWasTypedNotTheBinaryValue) {
     // Each of these is stored a little below the half; 15 significant digits restore it.
-    expect_amounts(german, {
+    expect_amounts(kGerman, {
         {1.005, "1,01 €"},
         {2.675, "2,68 €"},
         {0.125, "0,13 €"},
@@ -63,7 +60,7 @@ TEST(AmountText, RoundsWhatWasTypedNotTheBinaryValue) {
 }
 
 TEST(AmountText, NegativeValueThatRoundsToZeroHasNoMinus) {
-    expect_amounts(german, {
+    expect_amounts(kGerman, {
         {-0.0, "0,00 €"},
         {-0.004, "0,00 €"},
         {-1e-300, "0,00 €"},
@@ -78,26 +75,26 @@ TEST(AmountText, WritesEveryIntegerDigitOfHugeValues) {
     for (int group = 0; group < 97; ++group) {
         expected += ".000";
     }
-    EXPECT_EQ(amount_text(2.7777777777777778e305, german), expected + ",00 €");
+    EXPECT_EQ(amount_text(2.7777777777777778e305, kGerman), expected + ",00 €");
 
-    EXPECT_EQ(amount_text(1e15, german), "1.000.000.000.000.000,00 €");
-    EXPECT_EQ(amount_text(123456789012345678.0, german), "123.456.789.012.346.000,00 €");
-    const std::string largest = amount_text(std::numeric_limits<double>::max(), german);
+    EXPECT_EQ(amount_text(1e15, kGerman), "1.000.000.000.000.000,00 €");
+    EXPECT_EQ(amount_text(123456789012345678.0, kGerman), "123.456.789.012.346.000,00 €");
+    const std::string largest = amount_text(std::numeric_limits<double>::max(), kGerman);
     EXPECT_EQ(largest.substr(0, 20), "179.769.313.486.232.");
     EXPECT_EQ(largest.size(), 309 + 102 + std::string(",00 €").size());
 }
 
 TEST(AmountText, FollowsTheSeparatorsButAlwaysEndsInSpaceAndEuro) {
-    expect_amounts(us_english, {{1234567.891, "1,234,567.89 €"}, {125, "125.00 €"}, {-0.125, "-0.13 €"}});
-    expect_amounts(french, {{1234567.891, "1\u202F234\u202F567,89 €"}});
-    expect_amounts(swiss_german, {{1234567.891, "1\u2019234\u2019567.89 €"}});
+    expect_amounts(kUsEnglish, {{1234567.891, "1,234,567.89 €"}, {125, "125.00 €"}, {-0.125, "-0.13 €"}});
+    expect_amounts(kFrench, {{1234567.891, "1\u202F234\u202F567,89 €"}});
+    expect_amounts(kSwissGerman, {{1234567.891, "1\u2019234\u2019567.89 €"}});
     // The minus is always the ASCII hyphen-minus, whatever the settings' own minus sign.
-    expect_amounts(swedish, {{-1234567.891, "-1\u00A0234\u00A0567,89 €"}});
+    expect_amounts(kSwedish, {{-1234567.891, "-1\u00A0234\u00A0567,89 €"}});
 }
 
 TEST(AmountText, RefusesValuesThatAreNotFinite) {
-    EXPECT_THROW(amount_text(std::numeric_limits<double>::infinity(), german), std::domain_error);
-    EXPECT_THROW(amount_text(std::numeric_limits<double>::quiet_NaN(), german), std::domain_error);
+    EXPECT_THROW(amount_text(std::numeric_limits<double>::infinity(), kGerman), std::domain_error);
+    EXPECT_THROW(amount_text(std::numeric_limits<double>::quiet_NaN(), kGerman), std::domain_error);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "read_number.h"
+#include "test_separators.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ namespace {
 using interest::read_number;
 using interest::Separators;
 
-const Separators kGerman{",", ".", "-"};
-const Separators kUsEnglish{".", ",", "-"};
-const Separators kFrench{",", "\u202F", "-"};
-const Separators kSwissGerman{".", "\u2019", "-"};
-const Separators kSwedish{",", "\u00A0", "\u2212"};
+using namespace interest::test_separators;
 
 struct Accepted {
     std::string_view text;

@@ -1,4 +1,5 @@
 #include "behaviour.h"
+#include "test_separators.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,12 @@ public:
     }
 };
 
-const interest::Separators german{",", ".", "-"};
+using namespace interest::test_separators;
 
 class FrmZinsenTest : public testing::Test {
 protected:
     FakeWindow window;
-    FrmZinsen frm{window, german};
+    FrmZinsen frm{window, kGerman};
 
     void SetUp() override { frm.initialize(); }
 
@@ -201,7 +202,7 @@ TEST_F(FrmZinsenTest, EndeUnloadsTheWindowInEitherMode) {
     EXPECT_TRUE(window.state.unloaded);
 
     FakeWindow other;
-    FrmZinsen inResultMode{other, german};
+    FrmZinsen inResultMode{other, kGerman};
     inResultMode.initialize();
     inResultMode.cmdBerechnenClick();
     inResultMode.cmdEndeClick();
@@ -214,10 +215,10 @@ TEST(FrmZinsenSeparators, ReadsAndWritesWithTheSeparatorsItWasGiven) {
         std::string kapital, zinsen;
     };
     const Case cases[] = {
-        {{".", ",", "-"}, "1,234,567.5", "30,864.19 €"},
-        {{",", "\u202F", "-"}, "1\u202F234\u202F567,5", "30\u202F864,19 €"},
-        {{".", "\u2019", "-"}, "1'234'567.5", "30\u2019864.19 €"},
-        {{",", "\u00A0", "\u2212"}, "\u22121\u00A0234\u00A0567,5", "-30\u00A0864,19 €"},
+        {kUsEnglish, "1,234,567.5", "30,864.19 €"},
+        {kFrench, "1\u202F234\u202F567,5", "30\u202F864,19 €"},
+        {kSwissGerman, "1'234'567.5", "30\u2019864.19 €"},
+        {kSwedish, "\u22121\u00A0234\u00A0567,5", "-30\u00A0864,19 €"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kapital);

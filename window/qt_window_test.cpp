@@ -1,6 +1,7 @@
 #include "german_qt_texts.h"
 #include "qt_window.h"
 #include "system_separators.h"
+#include "test_separators.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@
 
 namespace {
 
-const interest::Separators german{",", ".", "-"};
-const interest::Separators usEnglish{".", ",", "-"};
+using namespace interest::test_separators;
 
 class QtWindowTest : public testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window->form()));
     }
 
-    void SetUp() override { open(german); }
+    void SetUp() override { open(kGerman); }
 
     void TearDown() override { EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog was left open"; }
 
@@ -193,7 +193,7 @@ TEST_F(QtWindowTest, CalculateAndResetCycleUnderGermanSettings) {
 }
 
 TEST_F(QtWindowTest, CalculatesUnderEnglishSettings) {
-    open(usEnglish);
+    open(kUsEnglish);
     calculate("1,234,567.5", "2.5", "360");
     EXPECT_EQ(box("txtZinsen")->text(), QString::fromUtf8("30,864.19 €"));
 }
@@ -273,7 +273,7 @@ TEST_F(QtWindowTest, ClosingByTheFrameEndsTheProgramInEitherMode) {
     EXPECT_TRUE(window->form().close());
     EXPECT_FALSE(window->form().isVisible());
 
-    open(german);
+    open(kGerman);
     calculate("10000", "5", "90");
     EXPECT_TRUE(window->form().close());
     EXPECT_FALSE(window->form().isVisible());
@@ -284,11 +284,11 @@ TEST(SystemSeparators, FollowTheRegionalSettings) {
         QLocale locale;
         interest::Separators expected;
     } cases[] = {
-        {QLocale(QLocale::German, QLocale::Germany), {",", ".", "-"}},
-        {QLocale(QLocale::English, QLocale::UnitedStates), {".", ",", "-"}},
-        {QLocale(QLocale::French, QLocale::France), {",", "\u202F", "-"}},
-        {QLocale(QLocale::German, QLocale::Switzerland), {".", "\u2019", "-"}},
-        {QLocale(QLocale::Swedish, QLocale::Sweden), {",", "\u00A0", "\u2212"}},
+        {QLocale(QLocale::German, QLocale::Germany), kGerman},
+        {QLocale(QLocale::English, QLocale::UnitedStates), kUsEnglish},
+        {QLocale(QLocale::French, QLocale::France), kFrench},
+        {QLocale(QLocale::German, QLocale::Switzerland), kSwissGerman},
+        {QLocale(QLocale::Swedish, QLocale::Sweden), kSwedish},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
