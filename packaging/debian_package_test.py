@@ -1,0 +1,292 @@
+#!/usr/bin/python3
+"""Builds the Debian package, checks what it declares and holds, unpacks it into a staging root (never onto this
+machine) and starts the unpacked program in its own Xvfb server until its window shows.
+
+Usage: debian_package_test.py PATH-TO-CPACK BUILD-DIR PROJECT-VERSION
+"""
+
+import ctypes
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PACKAGE = "zinsberechnung"
+APP_ID = "org.zinsberechnung.Zinsberechnung"
+TITLE = "Zinsberechnung"
+REQUIRED_DEPENDS = {"libqt6widgets6", "libc6", "fonts-liberation", "qt6-translations-l10n"}
+EXPECTED_FILES = {
+    f"usr/bin/{PACKAGE}",
+    f"usr/share/applications/{APP_ID}.desktop",
+    f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+    f"usr/share/icons/hicolor/48x48/apps/{APP_ID}.png",
+    f"usr/share/metainfo/{APP_ID}.metainfo.xml",
+    f"usr/share/doc/{PACKAGE}/copyright",
+}
+TOOLS = {  # command -> Debian package that provides it
+    "dpkg-deb": "dpkg",
+    "dpkg-shlibdeps": "dpkg-dev",
+    "file": "file",
+    "Xvfb": "xvfb",
+    "xdotool": "xdotool",
+    "xdpyinfo": "x11-utils",
+}
+# Everything the test waits for is bounded; this bounds the whole run on top of that.
+OVERALL_LIMIT_S = 200
+
+
+class Failure(Exception):
+    pass
+
+
+def die_with_parent():
+    # Children get SIGKILL if this test is killed outright (as CTest does on its timeout).
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+
+
+def run(*args, env=None, timeout=30, check=True):
+    """Runs a command that ends by itself; returns its stdout."""
+    try:
+        result = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=timeout, preexec_fn=die_with_parent)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{' '.join(args)} did not finish within {timeout} s") from None
+    if check and result.returncode != 0:
+        raise Failure(f"{' '.join(args)} exited with {result.returncode}: "
+                      f"{(result.stderr or result.stdout).decode(errors='replace').strip()}")
+    return result.stdout.decode(errors="replace")
+
+
+def stop(process):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=5)
+
+
+def build_package(cpack, build_dir, out_dir, version):
+    # An output folder of its own keeps cpack's staging apart from anything else using the build folder.
+    run(cpack, "-G", "DEB", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", out_dir, timeout=120)
+    made = sorted(os.path.basename(path) for path in glob.glob(os.path.join(out_dir, "*.deb")))
+    architecture = run("dpkg", "--print-architecture").strip()
+    expected = f"{PACKAGE}_{version}_{architecture}.deb"
+    if made != [expected]:
+        raise Failure(f"cpack made {made}, expected [{expected!r}] (the name the README gives)")
+    print(f"ok: cpack made {expected}, {os.path.getsize(os.path.join(out_dir, expected))} bytes")
+    return os.path.join(out_dir, expected), architecture
+
+
+def depends_names(depends):
+    """Package names in a Depends field, without versions; each alternative counts."""
+    return {re.sub(r"\(.*?\)|:\S+", "", alternative).strip()
+            for entry in depends.split(",") for alternative in entry.split("|")}
+
+
+def check_control(deb, version, architecture):
+    fields = {name: run("dpkg-deb", "-f", deb, name).strip()
+              for name in ("Package", "Version", "Architecture", "Maintainer", "Section", "Description", "Depends")}
+    for name, expected in (("Package", PACKAGE), ("Version", version), ("Architecture", architecture)):
+        if fields[name] != expected:
+            raise Failure(f"{name} is {fields[name]!r}, expected {expected!r}")
+    if not re.fullmatch(r"[^<>]+ <[^@<>\s]+@[^@<>\s]+>", fields["Maintainer"]):
+        raise Failure(f"Maintainer {fields['Maintainer']!r} is not 'Name <address>'")
+    if not fields["Section"] or not fields["Description"]:
+        raise Failure("Section or Description is empty")
+    missing = REQUIRED_DEPENDS - depends_names(fields["Depends"])
+    if missing:
+        raise Failure(f"Depends lacks {sorted(missing)}: {fields['Depends']!r}")
+    print(f"ok: control data names {PACKAGE} {version}; Depends: {fields['Depends']}")
+
+
+def check_contents(deb):
+    files, wrong = set(), []
+    for line in run("dpkg-deb", "-c", deb).splitlines():
+        mode, owner, _size, _date, _time, path = line.split(None, 5)
+        path = path.removeprefix("./")
+        if owner != "root/root":
+            wrong.append(f"{path} belongs to {owner}")
+        if mode.startswith("-"):
+            files.add(path)
+            expected_mode = "-rwxr-xr-x" if path.startswith("usr/bin/") else "-rw-r--r--"
+            if mode != expected_mode:
+                wrong.append(f"{path} has mode {mode}, expected {expected_mode}")
+        elif not mode.startswith("d"):
+            wrong.append(f"{path} is neither a file nor a folder")
+    if files != EXPECTED_FILES:
+        wrong.append(f"missing {sorted(EXPECTED_FILES - files)}, unexpected {sorted(files - EXPECTED_FILES)}")
+    if wrong:
+        raise Failure("package contents: " + "; ".join(wrong))
+    print(f"ok: the package holds the {len(files)} expected files, owned by root")
+
+
+def display_in_use(number):
+    return os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock")
+
+
+def lock_owner(number):
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            return int(lock.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def start_xvfb(env, work_dir):
+    """Starts Xvfb on the first free display from :90 on that ends up ours; returns (process, display)."""
+    for number in range(90, 190):
+        if display_in_use(number):
+            continue
+        display = f":{number}"
+        with open(os.path.join(work_dir, "xvfb.log"), "wb") as log:
+            xvfb = subprocess.Popen(["Xvfb", display, "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    preexec_fn=die_with_parent)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and xvfb.poll() is None:
+            try:
+                probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5,
+                                       preexec_fn=die_with_parent)
+            except subprocess.TimeoutExpired:
+                continue
+            if probe.returncode == 0:
+                if lock_owner(number) == xvfb.pid:
+                    return xvfb, display
+                break  # a server started at the same moment by someone else holds this number
+            time.sleep(0.05)
+        stop(xvfb)
+    raise Failure("found no display number on which Xvfb would start")
+
+
+def wait_for_window(program, env):
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            raise Failure(f"the unpacked program exited with {program.returncode} before showing a window")
+        for window in run("xdotool", "search", "--onlyvisible", "--pid", str(program.pid), env=env,
+                          check=False).split():
+            if run("xdotool", "getwindowname", window, env=env, check=False).strip() == TITLE:
+                return window
+        time.sleep(0.05)
+    raise Failure(f"no visible window titled {TITLE!r} appeared within 15 s")
+
+
+def window_class_and_close(env, window):
+    """Returns the window's WM_CLASS class and asks it to close, as a window manager's close button does."""
+    from Xlib import X, Xatom, display, protocol
+    connection = display.Display(env["DISPLAY"])
+    try:
+        resource = connection.create_resource_object("window", int(window))
+        wm_class = resource.get_full_property(Xatom.WM_CLASS, Xatom.STRING)
+        class_name = wm_class.value.split(b"\0")[1].decode() if wm_class else None
+        wm_protocols = connection.intern_atom("WM_PROTOCOLS")
+        wm_delete = connection.intern_atom("WM_DELETE_WINDOW")
+        message = protocol.event.ClientMessage(window=resource, client_type=wm_protocols,
+                                               data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+        resource.send_event(message, event_mask=X.NoEventMask)
+        connection.sync()
+        return class_name
+    finally:
+        connection.close()
+
+
+def startup_wm_class(root):
+    with open(os.path.join(root, "usr/share/applications", f"{APP_ID}.desktop"), encoding="utf-8") as entry:
+        for line in entry:
+            if line.startswith("StartupWMClass="):
+                return line.split("=", 1)[1].strip()
+    return None
+
+
+def check_unpacked_program_shows_window(deb, work_dir):
+    root = os.path.join(work_dir, "root")
+    run("dpkg-deb", "-x", deb, root)
+    binary = os.path.join(root, "usr/bin", PACKAGE)
+    kind = run("file", "--brief", binary)
+    if "ELF" not in kind or "not stripped" in kind:
+        raise Failure(f"the packaged program should be a stripped ELF file, file says: {kind.strip()}")
+    runtime_dir = os.path.join(work_dir, "runtime")
+    os.mkdir(runtime_dir, 0o700)
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith("LC_") and key not in ("LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
+    xvfb = program = None
+    try:
+        xvfb, env["DISPLAY"] = start_xvfb(env, work_dir)
+        with open(os.path.join(work_dir, "program.log"), "wb") as log:
+            program = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                       preexec_fn=die_with_parent)
+        window = wait_for_window(program, env)
+        print(f"ok: the unpacked {binary.removeprefix(root)} shows its window on {env['DISPLAY']}")
+        class_name = window_class_and_close(env, window)
+        try:
+            code = program.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program still runs 5 s after its window was asked to close") from None
+        if code != 0:
+            raise Failure(f"the program exited with {code} after its window was asked to close")
+        print("ok: it ends with 0 when its window is closed")
+        # Docks match a window to its menu entry by this class.
+        if startup_wm_class(root) != class_name:
+            raise Failure(f"the window's WM_CLASS class is {class_name!r}, "
+                          f"the desktop entry's StartupWMClass {startup_wm_class(root)!r}")
+        print(f"ok: the desktop entry's StartupWMClass is the window's class {class_name!r}")
+    finally:
+        stop(program)
+        stop(xvfb)
+
+
+def on_signal(number, _frame):
+    raise Failure(f"stopped by signal {number}")
+
+
+def on_alarm(_number, _frame):
+    raise Failure(f"the test did not finish within {OVERALL_LIMIT_S} s")
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(f"usage: {sys.argv[0]} PATH-TO-CPACK BUILD-DIR PROJECT-VERSION", file=sys.stderr)
+        return 2
+    cpack, build_dir, version = sys.argv[1:]
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(OVERALL_LIMIT_S)
+    work_dir = tempfile.mkdtemp(prefix="zins-deb-")
+    try:
+        missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if not shutil.which(tool)]
+        try:
+            import Xlib.display  # noqa: F401
+        except ImportError:
+            missing.append("the Python module Xlib (Debian package python3-xlib)")
+        if missing:
+            raise Failure("missing: " + ", ".join(missing))
+        deb, architecture = build_package(cpack, build_dir, os.path.join(work_dir, "out"), version)
+        check_control(deb, version, architecture)
+        check_contents(deb)
+        check_unpacked_program_shows_window(deb, work_dir)
+        print("PASSED")
+        return 0
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    finally:
+        signal.alarm(0)
+        shutil.rmtree(work_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
