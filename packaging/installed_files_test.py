@@ -116,8 +116,8 @@ def check_icons(prefix):
     print("ok: icons are a 48x48 PNG and an SVG")
 
 
-def appstream_issues(output):
-    """(severity, tag) of each issue in appstreamcli's report, from lines such as 'W: some.id:3: some-tag'."""
+def appstream_findings(output):
+    """(severity, tag) of each finding in appstreamcli's report, from lines such as 'W: some.id:3: some-tag'."""
     return {(match.group(1), match.group(2))
             for match in re.finditer(r"^\s*([EWIP]): \S+ (\S+)\s*$", output, re.MULTILINE)}
 
@@ -126,10 +126,10 @@ def check_metainfo(prefix, version):
     path = os.path.join(prefix, "share/metainfo", f"{APP_ID}.metainfo.xml")
     for args in (("validate", "--no-net", "--pedantic", path), ("validate-tree", "--no-net", "--pedantic", prefix)):
         code, said = run("appstreamcli", *args)
-        unexpected = {f"{severity}: {tag}" for severity, tag in appstream_issues(said)
+        unexpected = {f"{severity}: {tag}" for severity, tag in appstream_findings(said)
                       if severity != "P" or tag not in ACCEPTED_APPSTREAM_HINTS}
         if code != 0 or unexpected:
-            raise Failure(f"appstreamcli {args[0]} exited with {code}, issues {sorted(unexpected)}: {said.strip()}")
+            raise Failure(f"appstreamcli {args[0]} exited with {code}, findings {sorted(unexpected)}: {said.strip()}")
     component = ElementTree.parse(path).getroot()
     facts = {
         "id": component.findtext("id"),
