@@ -104,10 +104,7 @@ std::optional<DecimalDigits> significant_digits_exactly(double magnitude) {
             ++exponent;
         }
         DecimalDigits result{};
-        for (std::size_t i = result.digits.size(); i > 0; --i) {
-            result.digits[i - 1] = static_cast<char>('0' + digits % 10);
-            digits /= 10;
-        }
+        std::to_chars(result.digits.data(), result.digits.data() + result.digits.size(), digits);  // 15 exactly
         result.exponent = exponent;
         return result;
     }
@@ -182,7 +179,8 @@ private:
 
     // Room before the digits for a carry and the padding zeros, so neither moves the others.
     static constexpr std::size_t kRoomInFront = kDecimals + 1;
-    std::array<char, kRoomInFront + 309 + kDecimals> buffer_{};
+    // Left uninitialised: only the digits between begin_ and end_ are read, all of them written.
+    std::array<char, kRoomInFront + 309 + kDecimals> buffer_;
     std::size_t begin_ = kRoomInFront;
     std::size_t end_ = kRoomInFront;
 };
