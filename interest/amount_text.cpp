@@ -1,5 +1,7 @@
 // The amount is built in two steps: its cents as decimal digits in a buffer on the stack, then
 // the text with separators, written once into the one string that is returned.
+// The 15 significant digits come from exact integer arithmetic for everyday amounts and from
+// to_chars for all others; both give the same digits, to_chars being merely slower.
 #include "amount_text.h"
 
 #include <algorithm>
