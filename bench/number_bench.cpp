@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -30,6 +32,37 @@ void BM_ReadLongDigitRun(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReadLongDigitRun)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity();
+
+// A pasted number of the given length in bytes: a long run of digits grouped in threes under
+// German separators, with an exponent that brings it back to about 1.23, so it is accepted.
+std::string pasted_number(std::size_t bytes) {
+    std::string text = "1";
+    std::size_t groups = 0;
+    constexpr std::string_view kGroup = ".234";
+    constexpr std::string_view kFractionAndExponent = ",5e-";
+    while (text.size() + kGroup.size() + kFractionAndExponent.size() + 8 <= bytes) {
+        text += kGroup;
+        ++groups;
+    }
+    text += kFractionAndExponent;
+    text += std::to_string(3 * groups);
+    text.append(bytes > text.size() ? bytes - text.size() : 0, ' ');  // trailing blanks fill up
+    return text;
+}
+
+void BM_ReadPasted(benchmark::State& state) {
+    const std::string text = pasted_number(static_cast<std::size_t>(state.range(0)));
+    const std::optional<double> read = interest::read_number(text, kGerman);
+    if (!read || *read < 1.2 || *read > 1.3) {
+        state.SkipWithError("the pasted number was not read as about 1.23");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(interest::read_number(text, kGerman));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadPasted)->Arg(102400)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadLongRejectedText(benchmark::State& state) {
     const std::string text = std::string(static_cast<std::size_t>(state.range(0)), '9') + "x";

@@ -3,9 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace interest {
 namespace {
@@ -95,6 +105,119 @@ TEST(AmountText, FollowsTheSeparatorsButAlwaysEndsInSpaceAndEuro) {
 TEST(AmountText, RefusesValuesThatAreNotFinite) {
     EXPECT_THROW(amount_text(std::numeric_limits<double>::infinity(), kGerman), std::domain_error);
     EXPECT_THROW(amount_text(std::numeric_limits<double>::quiet_NaN(), kGerman), std::domain_error);
+}
+
+// The amount as first written, in plain string work over to_chars' 15 significant digits.
+// amount_text finds the digits in exact integer arithmetic where it can; it must agree.
+std::string reference_amount(double value, const Separators& separators) {
+    std::array<char, 40> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    const std::string_view scientific(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+    const std::size_t e = scientific.find('e');
+    const std::string digits = std::string(scientific.substr(0, 1)) + std::string(scientific.substr(2, e - 2));
+    const int kept = std::stoi(std::string(scientific.substr(e + 1))) + 1 + 2;
+
+    std::string cents;
+    char first_dropped = '0';
+    if (kept > 0) {
+        const auto wanted = static_cast<std::size_t>(kept);
+        cents = digits.substr(0, std::min<std::size_t>(wanted, 15));
+        cents.append(wanted > 15 ? wanted - 15 : 0, '0');
+        if (wanted < 15) first_dropped = digits[wanted];
+    } else if (kept == 0) {
+        first_dropped = digits[0];
+    }
+    if (first_dropped >= '5') {
+        std::size_t i = cents.size();
+        for (; i > 0 && cents[i - 1] == '9'; --i) cents[i - 1] = '0';
+        if (i == 0) cents.insert(0, "1");
+        else ++cents[i - 1];
+    }
+    if (cents.size() < 3) cents.insert(0, 3 - cents.size(), '0');
+
+    const std::string integer = cents.substr(0, cents.size() - 2);
+    std::string text = value < 0 && cents.find_first_not_of('0') != std::string::npos ? "-" : "";
+    for (std::size_t i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0) text += separators.group;
+        text += integer[i];
+    }
+    return text + separators.decimal + cents.substr(cents.size() - 2) + " \u20AC";
+}
+
+void expect_as_reference(const std::vector<double>& values) {
+    for (const double value : values) {
+        for (const double signed_value : {value, -value}) {
+            ASSERT_EQ(amount_text(signed_value, kGerman), reference_amount(signed_value, kGerman))
+                << std::hexfloat << signed_value;
+        }
+    }
+    ASSERT_EQ(amount_text(values.front(), kFrench), reference_amount(values.front(), kFrench));
+}
+
+// A few doubles either side of `value`.
+void add_neighbours(std::vector<double>& values, double value) {
+    double below = value;
+    double above = value;
+    for (int step = 0; step < 3; ++step) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, std::numeric_limits<double>::infinity());
+        values.insert(values.end(), {below, above});
+    }
+    values.push_back(value);
+}
+
+TEST(AmountTextExactDigits, EdgesAgreeWithToChars) {
+    std::vector<double> values{0.0, std::numeric_limits<double>::denorm_min(),
+                               std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                               1.005, 2.675, 0.125, 9.995, 99999999.995, 999999999999999.9,
+                               123456789012344.5, 123456789012345.5, 999999999999999.5,
+                               9007199254740992.0, 4503599627370496.5};
+    // The fast path's bounds, every power of ten within and around them, and powers of two.
+    for (int exponent = -16; exponent <= 17; ++exponent) add_neighbours(values, std::pow(10.0, exponent));
+    for (int exponent = -50; exponent <= 55; ++exponent) add_neighbours(values, std::ldexp(1.0, exponent));
+    // Numbers just below a power of ten, whose 15 digits round up into the next one.
+    for (int exponent = -12; exponent <= 15; ++exponent) {
+        add_neighbours(values, std::pow(10.0, exponent) * (1 - 5e-16));
+        add_neighbours(values, std::pow(10.0, exponent) * (1 - 4e-15));
+    }
+    expect_as_reference(values);
+}
+
+TEST(AmountTextExactDigits, ExactTiesAtFifteenDigitsRoundToEven) {
+    // odd × 2^-(k+1) of the right size has 15 digits, then exactly a 5: a tie for to_chars.
+    std::mt19937_64 random(11);
+    std::vector<double> values;
+    for (int k = 0; k <= 27; ++k) {
+        const double low = std::ldexp(std::pow(10.0, 14 - k), k + 1);
+        const double high = std::min(std::ldexp(std::pow(10.0, 15 - k), k + 1), 0x1p53);
+        if (!(low < high)) continue;
+        std::uniform_int_distribution<std::uint64_t> odd(static_cast<std::uint64_t>(low) / 2,
+                                                         static_cast<std::uint64_t>(high) / 2 - 1);
+        for (int i = 0; i < 200; ++i) {
+            values.push_back(std::ldexp(static_cast<double>(2 * odd(random) + 1), -(k + 1)));
+        }
+    }
+    ASSERT_FALSE(values.empty());
+    expect_as_reference(values);
+}
+
+TEST(AmountTextExactDigits, RandomAmountsAgreeWithToChars) {
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> decades(-16.0, 17.0);
+    std::uniform_int_distribution<std::uint64_t> any_bits;
+    std::uniform_int_distribution<long long> whole_cents(0, 100'000'000'000);
+    std::vector<double> values;
+    for (int i = 0; i < 50'000; ++i) {
+        values.push_back(std::pow(10.0, decades(random)));  // every size of amount
+        values.push_back(std::bit_cast<double>(any_bits(random) >> 1));  // any positive double
+        // Half cents as typed and computed: the 15-digit step decides them.
+        const double half_cent = (static_cast<double>(whole_cents(random)) + 0.5) / 100;
+        values.insert(values.end(), {half_cent, std::nextafter(half_cent, 0.0), std::nextafter(half_cent, 1e300)});
+    }
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
+                 values.end());
+    expect_as_reference(values);
 }
 
 }  // namespace

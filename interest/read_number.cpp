@@ -12,18 +12,21 @@
 // Where the group separator is space-like, any of space, U+00A0 and U+202F
 // stands in for it; where it is U+2019, so does the ASCII apostrophe.
 //
-// The digits are normalised into plain ASCII and converted once with
-// std::from_chars, so the result is the correctly rounded double and nothing
-// here depends on the C or C++ locale.
+// The significant digits are gathered as plain ASCII in a stack buffer. Short
+// ones that fit a double exactly are converted with one exact operation;
+// all others once with std::from_chars. Either way the result is the
+// correctly rounded double, nothing allocates, and nothing here depends on
+// the C or C++ locale.
 
 #include "read_number.h"
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <string>
 #include <system_error>
 
 namespace interest {
@@ -56,8 +59,19 @@ std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // An empty prefix never matches, so an empty separator is simply not accepted.
+// A plain loop, not string_view::starts_with: the texts compared are one to
+// three bytes long and most comparisons fail on the first byte, where a call
+// of memcmp would cost more than the whole comparison.
 bool starts_with(std::string_view rest, std::string_view prefix) {
-    return !prefix.empty() && rest.starts_with(prefix);
+    if (prefix.empty() || rest.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (rest[i] != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool ends_with(std::string_view rest, std::string_view suffix) {
+    return rest.size() >= suffix.size() && starts_with(rest.substr(rest.size() - suffix.size()), suffix);
 }
 
 // Removes `prefix` from the front of `rest` if it is there.
@@ -79,11 +93,11 @@ std::string_view trim_blanks(std::string_view text) {
     for (bool trimmed = true; trimmed;) {
         trimmed = false;
         for (std::string_view blank : kBlanks) {
-            if (text.starts_with(blank)) {
+            if (starts_with(text, blank)) {
                 text.remove_prefix(blank.size());
                 trimmed = true;
             }
-            if (text.ends_with(blank)) {
+            if (ends_with(text, blank)) {
                 text.remove_suffix(blank.size());
                 trimmed = true;
             }
@@ -121,79 +135,82 @@ bool consume_group(std::string_view& rest, std::string_view group) {
 // the decimal exponent of the first of them.
 class SignificantDigits {
 public:
-    void add_integer_digit(char digit) {
-        if (digit == '0' && digits_.empty()) return;  // leading zero
-        keep(digit);
-        point_shift_ = add_saturating(point_shift_, 1);
+    void add_integer_digits(std::string_view run) {
+        if (count_ == 0) run = without_leading_zeros(run);
+        point_shift_ = add_saturating(point_shift_, static_cast<std::int64_t>(run.size()));
+        keep(run);
     }
 
-    void add_fraction_digit(char digit) {
-        if (digit == '0' && digits_.empty()) {
-            point_shift_ = add_saturating(point_shift_, -1);
-            return;
+    void add_fraction_digits(std::string_view run) {
+        if (count_ == 0) {
+            const std::string_view significant = without_leading_zeros(run);
+            point_shift_ = add_saturating(point_shift_, -static_cast<std::int64_t>(run.size() - significant.size()));
+            run = significant;
         }
-        keep(digit);
+        keep(run);
     }
 
-    bool all_zero() const { return digits_.empty(); }
+    bool all_zero() const { return count_ == 0; }
 
     // Exponent of the first significant digit d in d.ddd...e<exponent>.
     std::int64_t leading_exponent() const { return add_saturating(point_shift_, -1); }
 
-    // "d.ddd" with the sticky digit if any; only for a non-zero mantissa.
-    std::string scientific_mantissa() const {
-        std::string text;
-        text.reserve(digits_.size() + 3);
-        text += digits_.front();
-        if (digits_.size() > 1 || sticky_) text += '.';
-        text.append(digits_, 1);
-        if (sticky_) text += '1';
-        return text;
-    }
+    // The kept digits, from the first non-zero one on.
+    std::string_view kept() const { return {digits_.data(), count_}; }
+
+    // A non-zero digit was dropped after the kept ones.
+    bool sticky() const { return sticky_; }
 
 private:
-    void keep(char digit) {
-        if (digits_.size() < kMaxKeptDigits) {
-            digits_ += digit;
-        } else if (digit != '0') {
-            sticky_ = true;
+    static std::string_view without_leading_zeros(std::string_view run) {
+        const std::size_t first = run.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view() : run.substr(first);
+    }
+
+    void keep(std::string_view run) {
+        const std::size_t taken = std::min(run.size(), kMaxKeptDigits - count_);
+        std::copy_n(run.data(), taken, digits_.data() + count_);
+        count_ += taken;
+        if (!sticky_ && run.size() > taken) {
+            sticky_ = run.find_first_not_of('0', taken) != std::string_view::npos;
         }
     }
 
-    std::string digits_;  // from the first non-zero digit on
-    bool sticky_ = false;  // a non-zero digit was dropped
+    // Left uninitialised on purpose: only the first count_ are ever read, and
+    // clearing 800 bytes would cost more than reading a typical number.
+    std::array<char, kMaxKeptDigits> digits_;
+    std::size_t count_ = 0;
+    bool sticky_ = false;
     // Integer digits counted from the first significant one, minus the zeros
     // between the decimal separator and the first significant fraction digit.
     std::int64_t point_shift_ = 0;
 };
 
-// Reads a run of ASCII digits and returns how many there were.
-template <typename AddDigit>
-std::size_t read_digit_run(std::string_view& rest, AddDigit add_digit) {
+// Takes the run of ASCII digits at the front of `rest`.
+std::string_view take_digit_run(std::string_view& rest) {
     std::size_t count = 0;
-    while (!rest.empty() && is_digit(rest.front())) {
-        add_digit(rest.front());
-        rest.remove_prefix(1);
-        ++count;
-    }
-    return count;
+    while (count < rest.size() && is_digit(rest[count])) ++count;
+    const std::string_view run = rest.substr(0, count);
+    rest.remove_prefix(count);
+    return run;
 }
 
 // Reads the digits before the decimal separator, plain or grouped in threes.
 // Returns the number of digits, or nothing for misplaced group separators.
 std::optional<std::size_t> read_integer_part(std::string_view& rest, const Separators& separators,
                                              SignificantDigits& significant) {
-    const auto add = [&significant](char digit) { significant.add_integer_digit(digit); };
-    const std::size_t first_run = read_digit_run(rest, add);
-    std::size_t total = first_run;
+    const std::string_view first_run = take_digit_run(rest);
+    significant.add_integer_digits(first_run);
+    std::size_t total = first_run.size();
     bool grouped = false;
     // The decimal separator wins should it equal the group separator.
     while (!starts_with(rest, separators.decimal) && consume_group(rest, separators.group)) {
-        if (!grouped && (first_run == 0 || first_run > 3)) return std::nullopt;
+        if (!grouped && (first_run.empty() || first_run.size() > 3)) return std::nullopt;
         grouped = true;
-        const std::size_t run = read_digit_run(rest, add);
-        if (run != 3) return std::nullopt;
-        total += run;
+        const std::string_view run = take_digit_run(rest);
+        if (run.size() != 3) return std::nullopt;
+        significant.add_integer_digits(run);
+        total += run.size();
     }
     return total;
 }
@@ -204,11 +221,69 @@ std::optional<std::int64_t> read_exponent(std::string_view& rest, const Separato
     // Stops growing before value * 10 + 9 could overflow; such exponents are decided anyway.
     constexpr std::int64_t kSaturation = 100'000'000'000'000'000;
     std::int64_t value = 0;
-    const std::size_t count = read_digit_run(rest, [&value](char digit) {
+    const std::string_view digits = take_digit_run(rest);
+    if (digits.empty()) return std::nullopt;
+    for (const char digit : digits) {
         if (value < kSaturation) value = value * 10 + (digit - '0');
-    });
-    if (count == 0) return std::nullopt;
+    }
     return negative ? -value : value;
+}
+
+// Clinger's fast path. When the digits, read as an integer, and the power of
+// ten are both exactly doubles, one IEEE multiplication or division rounds
+// the exact value once, so it gives the correctly rounded double.
+// That needs doubles evaluated as doubles, not in a wider format.
+static_assert(FLT_EVAL_METHOD == 0, "the exact path relies on plain double arithmetic");
+
+// Every integer up to 2^53 is a double; so is every power of ten up to 1e22 (5^22 < 2^53).
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// More digits than this might not fit a uint64; such mantissas are past 2^53 anyway.
+constexpr std::size_t kMaxExactDigits = 19;
+
+// `digits` × 10^`exponent` when the fast path applies, else nothing.
+// `digits` starts with a non-zero digit.
+std::optional<double> exact_value(std::string_view digits, std::int64_t exponent) {
+    // Trailing zeros only scale: "10.000" is 1 × 10^4.
+    while (digits.back() == '0') {
+        digits.remove_suffix(1);
+        ++exponent;
+    }
+    constexpr auto kMaxPower = static_cast<std::int64_t>(kExactPowersOfTen.size() - 1);
+    if (digits.size() > kMaxExactDigits || exponent > kMaxPower || exponent < -kMaxPower) {
+        return std::nullopt;
+    }
+    std::uint64_t mantissa = 0;
+    for (const char digit : digits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (mantissa > kLargestExactInteger) return std::nullopt;
+
+    const double whole = static_cast<double>(mantissa);
+    if (exponent < 0) return whole / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
+    return whole * kExactPowersOfTen[static_cast<std::size_t>(exponent)];
+}
+
+// The general path: `digits`, the sticky digit, × 10^`exponent` through from_chars.
+// Nothing when the value is beyond the largest double; zero below the smallest.
+std::optional<double> general_value(std::string_view digits, bool sticky, std::int64_t exponent) {
+    // The digits, the sticky '1', 'e' and an int64 exponent.
+    std::array<char, kMaxKeptDigits + 32> text;  // uninitialised: only the part written is read
+    char* end = std::copy(digits.begin(), digits.end(), text.data());
+    if (sticky) *end++ = '1';
+    *end++ = 'e';
+    end = std::to_chars(end, text.data() + text.size(), sticky ? exponent - 1 : exponent).ptr;
+
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars reports overflow and underflow alike; the leading digit's exponent tells them apart.
+        const std::int64_t leading = exponent + static_cast<std::int64_t>(digits.size() - 1);
+        if (leading >= 0) return std::nullopt;
+        return 0.0;
+    }
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
 }
 
 std::optional<double> to_double(const SignificantDigits& significant, std::int64_t exponent,
@@ -220,23 +295,14 @@ std::optional<double> to_double(const SignificantDigits& significant, std::int64
     if (leading > kMaxLeadingExponent) return std::nullopt;
     if (leading < kMinLeadingExponent) return zero;
 
-    std::string text = significant.scientific_mantissa();
-    std::array<char, 24> exponent_text{};
-    const auto written = std::to_chars(exponent_text.data(),
-                                       exponent_text.data() + exponent_text.size(), leading);
-    text += 'e';
-    text.append(exponent_text.data(), written.ptr);
-
-    double value = 0.0;
-    const char* const end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // from_chars reports overflow and underflow alike; the exponent tells them apart.
-        if (leading >= 0) return std::nullopt;
-        return zero;
-    }
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return negative ? -value : value;
+    // Exponent of the last kept digit; no overflow within the bounds above.
+    const std::string_view digits = significant.kept();
+    const std::int64_t last = leading - static_cast<std::int64_t>(digits.size() - 1);
+    std::optional<double> magnitude;
+    if (!significant.sticky()) magnitude = exact_value(digits, last);
+    if (!magnitude) magnitude = general_value(digits, significant.sticky(), last);
+    if (!magnitude) return std::nullopt;
+    return negative ? -*magnitude : *magnitude;
 }
 
 }  // namespace
@@ -252,8 +318,9 @@ std::optional<double> read_number(std::string_view text, const Separators& separ
 
     std::size_t fraction_digits = 0;
     if (consume(rest, separators.decimal)) {
-        fraction_digits = read_digit_run(
-            rest, [&significant](char digit) { significant.add_fraction_digit(digit); });
+        const std::string_view run = take_digit_run(rest);
+        significant.add_fraction_digits(run);
+        fraction_digits = run.size();
     }
     if (*integer_digits == 0 && fraction_digits == 0) return std::nullopt;
 

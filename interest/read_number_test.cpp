@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -459,6 +460,103 @@ TEST(ReadNumberLongInput, MillionCharacterTextsGiveTheRightAnswer) {
     EXPECT_TRUE(reads_as(repeat(" ", kMillion) + "5" + repeat("\u202F", kMillion), kGerman, 5.0));
     EXPECT_EQ(read_number(std::string(kMillion, ' '), kGerman), std::nullopt);
     EXPECT_EQ(read_number(std::string(kMillion, '9') + "x", kGerman), std::nullopt);
+}
+
+// Short mantissas take an exact shortcut; these compare it with from_chars, which every other
+// number goes through, on its edges and on random texts on both sides of them.
+TEST(ReadNumberExactShortcut, EdgesGiveWhatFromCharsGives) {
+    const std::string_view cases[] = {
+        // Around 2^53, the largest mantissa the shortcut takes.
+        "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
+        "9007199254740991e22", "9007199254740992e22", "9007199254740993e22",
+        "9007199254740991e-22", "9007199254740992e-22", "9007199254740993e-22",
+        "4503599627370497e-1", "4503599627370495e1",
+        // Around 10^22, the largest power of ten that is a double.
+        "1e22", "1e23", "1e-22", "1e-23", "3e22", "3e-22", "7e23", "7e-23",
+        "123456789e22", "123456789e-22", "123456789e14", "123456789e-31",
+        // 19 and 20 digits: the longest that fit a uint64, and past them.
+        "9999999999999999999", "18446744073709551615", "18446744073709551616",
+        "12345678901234567890", "1234567890123456789e-22",
+        // Trailing zeros that bring a long text back into the shortcut, or not.
+        "1000000000000000000000000", "10000000000000000000000", "1000000000000000000000",
+        "1000000000000000000000000e-24", "9007199254740992000", "9007199254740993000",
+        "0.000000000000000000001", "0.0000000000000000000001", "0.00000000000000000000001",
+        "100000000000000000000000000000e-30",
+        // Results that need rounding: a single correctly rounded operation decides them.
+        "0.1", "0.2", "0.3", "2.675", "1.005", "8.345", "1234567.89", "4.25", "0.07",
+        "3.0000000000000004", "0.30000000000000004", "123456789012345.67",
+    };
+    for (std::string_view ascii : cases) {
+        SCOPED_TRACE(std::string(ascii));
+        EXPECT_TRUE(reads_as(ascii, kUsEnglish, ascii_value(ascii)));
+        EXPECT_TRUE(reads_as("-" + std::string(ascii), kUsEnglish, -ascii_value(ascii)));
+    }
+    expect_accepted(kGerman, {{"-0", -0.0}, {"-0e22", -0.0}, {"-0,000e-23", -0.0}, {"0e-400", 0.0}});
+}
+
+// A random number written twice: in plain ASCII for from_chars, and under German
+// separators, grouped or not.
+struct TwoSpellings {
+    std::string ascii;
+    std::string german;
+};
+
+TwoSpellings random_number(std::mt19937_64& random) {
+    const auto below = [&random](std::size_t n) {
+        return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+    };
+    const auto digit_run = [&](std::size_t length) {
+        std::string run;
+        for (std::size_t i = 0; i < length; ++i) {
+            // Zeros are frequent, so leading and trailing zeros and halfway cases come up.
+            run += below(3) == 0 ? '0' : static_cast<char>('0' + below(10));
+        }
+        return run;
+    };
+    // Mostly around the shortcut's 19 digits, sometimes far past them.
+    const std::size_t length = below(8) == 0 ? 20 + below(40) : 1 + below(22);
+    const std::size_t integer_length = below(length + 1);
+    const std::string integer = digit_run(integer_length);
+    const std::string fraction = digit_run(length - integer_length);
+    const std::string sign = below(2) == 0 ? "-" : "";
+
+    std::string grouped;
+    const bool group = below(2) == 0 && !integer.empty();
+    for (std::size_t i = 0; i < integer.size(); ++i) {
+        if (group && i > 0 && (integer.size() - i) % 3 == 0) grouped += '.';
+        grouped += integer[i];
+    }
+    TwoSpellings number{sign + (integer.empty() ? "0" : integer), sign + grouped};
+    if (!fraction.empty()) {
+        number.ascii += "." + fraction;
+        number.german += "," + fraction;
+    }
+    if (below(3) != 0) {
+        const auto exponent = static_cast<int>(below(71)) - 35;  // both sides of ±22
+        number.ascii += "e" + std::to_string(exponent);
+        number.german += "e" + std::to_string(exponent);
+    }
+    return number;
+}
+
+TEST(ReadNumberExactShortcut, RandomTextsGiveWhatFromCharsGives) {
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < 200'000; ++i) {
+        const TwoSpellings number = random_number(random);
+        SCOPED_TRACE(number.german);
+        ASSERT_TRUE(reads_as(number.german, kGerman, ascii_value(number.ascii)));
+    }
+}
+
+TEST(ReadNumberExactShortcut, RandomSmallIntegersTimesPowersOfTen) {
+    // Every mantissa up to 2^53 with every exponent the shortcut takes, and one step past.
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::uint64_t> mantissas(1, (std::uint64_t{1} << 53) + 1000);
+    for (int i = 0; i < 100'000; ++i) {
+        const std::string ascii = std::to_string(mantissas(random)) + "e" + std::to_string(i % 47 - 23);
+        SCOPED_TRACE(ascii);
+        ASSERT_TRUE(reads_as(ascii, kUsEnglish, ascii_value(ascii)));
+    }
 }
 
 }  // namespace
