@@ -56,6 +56,25 @@ void compare_with_from_chars(std::string_view text, const Separators& separators
             "reads as from_chars does", text);
 }
 
+// The leading run of digits grouped in threes from the right, when the run ends the text or is
+// followed by the decimal separator or the exponent; otherwise nothing.
+std::optional<std::string> regrouped(std::string_view text, const Separators& separators) {
+    std::size_t run = 0;
+    while (run < text.size() && is_digit(text[run])) ++run;
+    const std::string_view rest = text.substr(run);
+    if (run == 0 || !(rest.empty() || rest.starts_with(separators.decimal) ||
+                      rest.starts_with('e') || rest.starts_with('E'))) {
+        return std::nullopt;
+    }
+    std::string grouped;
+    for (std::size_t i = 0; i < run; ++i) {
+        if (i > 0 && (run - i) % 3 == 0) grouped += separators.group;
+        grouped += text[i];
+    }
+    grouped += rest;
+    return grouped;
+}
+
 void check(std::string_view text, const Separators& separators) {
     const std::optional<double> read = read_number(text, separators);
     require(!read || std::isfinite(*read), "a number read is finite", text);
@@ -74,6 +93,10 @@ void check(std::string_view text, const Separators& separators) {
                 "a leading minus of the settings negates", text);
         require(same(read_number("+" + text_copy, separators), read),
                 "a leading '+' changes nothing", text);
+    }
+
+    if (const std::optional<std::string> grouped = regrouped(text, separators)) {
+        require(same(read_number(*grouped, separators), read), "grouping changes nothing", text);
     }
 
     compare_with_from_chars(text, separators, read);
