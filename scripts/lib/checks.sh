@@ -1,9 +1,9 @@
 # The checks that scripts/test.sh runs beside the main tests: sanitizers, fuzzing, clang-tidy.
 # Sourced after common.sh, not run.
 
-# A heading that stands out in a long log.
+# A heading that stands out in a long log, with the seconds since the script started.
 stage() {
-    printf '\n==== %s ====\n' "$*"
+    printf '\n==== %s (at %d s) ====\n' "$*" "$SECONDS"
 }
 
 # Readable stack traces in sanitizer reports, and no carrying on after one.
