@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace interest {
 namespace {
@@ -19,7 +20,7 @@ struct InterestCase {
 };
 
 TEST(SimpleInterest, ComputesCommercialInterestOnA360DayYear) {
-    const InterestCase cases[] = {
+    const std::vector<InterestCase> cases = {
         {1000, 5, 360, 50},
         {10000, 5, 90, 125},
         {1000, 5, 30, 4.166666666666667},

@@ -345,7 +345,7 @@ TEST(ReadNumberRounding, MatchesFromCharsOfPlainAscii) {
         std::string_view german;
         std::string_view ascii;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"0,1", "0.1"},
         {"0,3", "0.3"},
         {"1.234.567,891", "1234567.891"},
@@ -391,7 +391,7 @@ TEST(ReadNumberRounding, DigitsFarBehindTheHalfwayPointDecide) {
 
     // Exactly half the smallest subnormal rounds to zero (even); a hair more does not.
     const std::string half_min = power_of_five(1075);
-    ASSERT_EQ(half_min.size(), 752u);
+    ASSERT_EQ(half_min.size(), 752U);
     EXPECT_TRUE(reads_as(half_min + "e-1075", kGerman, 0.0));
     EXPECT_TRUE(reads_as(half_min + "1e-1076", kGerman, kMinSubnormal));
     EXPECT_TRUE(reads_as(half_min + zeros + "e-1875", kGerman, 0.0));

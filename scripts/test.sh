@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the main build with g++,
+# then the unit tests under sanitizers, the fuzzers for a bounded time, and clang-tidy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 ensure_packages "${program_packages[@]}" libgtest-dev libbenchmark-dev \
-    python3 python3-xlib xvfb x11-utils xdotool xclip desktop-file-utils appstream dpkg-dev file
+    python3 python3-xlib xvfb x11-utils xdotool xclip desktop-file-utils appstream dpkg-dev file \
+    clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14
+
+stage "Main build (g++, Release) and every test"
 build_dir="$repo_root/build/test"
 build_project "$build_dir"
-cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)"
+(cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
+
+stage "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++-14)"
+run_sanitized_tests
+
+stage "Fuzzing (libFuzzer, 30 s per target)"
+run_fuzzers 30
+
+stage "clang-tidy (warnings are errors)"
+run_clang_tidy
+
+stage "All tests and checks passed"

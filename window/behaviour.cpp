@@ -4,6 +4,7 @@
 #include "interest.h"
 #include "read_number.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,7 @@ const std::string kOverflowMessage = "Überlauf: Die Zinsen sind zu groß, um si
 // The integer 0 as text: locale-independent, there is nothing to group or separate.
 const std::string kZero = std::to_string(0);
 
-constexpr TextBox kInputs[] = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
+constexpr std::array kInputs = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
 
 }  // namespace
 

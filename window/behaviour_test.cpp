@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ protected:
     std::string berechnenCaption() const { return window.state.captions.at(Captioned::cmdBerechnen); }
 };
 
-constexpr TextBox kInputs[] = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
+constexpr std::array kInputs = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
 
 TEST_F(FrmZinsenTest, InitializeWritesEveryCaptionAndStartsInEntryMode) {
     EXPECT_EQ(window.state.windowCaption, "Zinsberechnung");
@@ -111,7 +112,7 @@ TEST_F(FrmZinsenTest, CalculatesVariousInputs) {
     struct Case {
         std::string kapital, zinssatz, tage, zinsen;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"0", "0", "0", "0,00 €"},  // straight after start
         {"1000", "5", "360", "50,00 €"},
         {"1000", "5", "30", "4,17 €"},
@@ -148,7 +149,7 @@ TEST_F(FrmZinsenTest, SecondClickResetsTheInputsButKeepsTheValues) {
 }
 
 TEST_F(FrmZinsenTest, ClickIsIgnoredWhenAnyInputIsNotANumber) {
-    const std::string rejected[] = {"", "abc", "-", "1.0000", "5.5", "12 €", "inf", "1e400"};
+    const std::vector<std::string> rejected = {"", "abc", "-", "1.0000", "5.5", "12 €", "inf", "1e400"};
     for (const TextBox bad : kInputs) {
         for (const std::string& text : rejected) {
             SCOPED_TRACE("\"" + text + "\" in input " + std::to_string(static_cast<int>(bad)));
@@ -214,7 +215,7 @@ TEST(FrmZinsenSeparators, ReadsAndWritesWithTheSeparatorsItWasGiven) {
         interest::Separators separators;
         std::string kapital, zinsen;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {kUsEnglish, "1,234,567.5", "30,864.19 €"},
         {kFrench, "1\u202F234\u202F567,5", "30\u202F864,19 €"},
         {kSwissGerman, "1'234'567.5", "30\u2019864.19 €"},

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
         QTest::mouseClick(button("cmdBerechnen"), Qt::LeftButton);
     }
 
-    QString focusedName() const {
+    static QString focusedName() {
         const QWidget* focused = QApplication::focusWidget();
         return focused != nullptr ? focused->objectName() : QStringLiteral("(none)");
     }
@@ -79,10 +80,11 @@ protected:
 };
 
 TEST_F(QtWindowTest, EveryControlHasItsNameAndPlace) {
-    const struct {
+    struct Control {
         const char* name;
         QRect geometry;
-    } controls[] = {
+    };
+    const std::vector<Control> controls = {
         {"lblUeberschrift", {16, 8, 217, 33}}, {"lblKapital", {16, 56, 145, 25}},
         {"txtKapital", {200, 56, 169, 25}},    {"lblZinssatz", {16, 96, 145, 25}},
         {"txtZinssatz", {200, 88, 169, 25}},   {"lblTage", {16, 128, 145, 25}},
@@ -280,10 +282,11 @@ TEST_F(QtWindowTest, ClosingByTheFrameEndsTheProgramInEitherMode) {
 }
 
 TEST(SystemSeparators, FollowTheRegionalSettings) {
-    const struct {
+    struct Case {
         QLocale locale;
         interest::Separators expected;
-    } cases[] = {
+    };
+    const std::vector<Case> cases = {
         {QLocale(QLocale::German, QLocale::Germany), kGerman},
         {QLocale(QLocale::English, QLocale::UnitedStates), kUsEnglish},
         {QLocale(QLocale::French, QLocale::France), kFrench},

@@ -1,0 +1,116 @@
+// Any bytes, read as a number under each of the example regional separators.
+
+#include "fuzz_check.h"
+#include "read_number.h"
+#include "test_separators.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+using interest::read_number;
+using interest::Separators;
+using interest::fuzz::require;
+
+bool same(std::optional<double> a, std::optional<double> b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+}
+
+std::optional<double> negated(std::optional<double> value) {
+    if (!value) return std::nullopt;
+    return -*value;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// from_chars reads the same value when the text holds only digits, 'e', signs and a
+// one-byte decimal separator (turned into '.'), does not start with '+' (which it does not
+// take) and is in range (it reports underflow and overflow alike).
+void compare_with_from_chars(std::string_view text, const Separators& separators,
+                             std::optional<double> read) {
+    if (separators.decimal.size() != 1 || text.starts_with('+')) return;
+    std::string ascii(text);
+    for (char& c : ascii) {
+        if (c == separators.decimal.front()) {
+            c = '.';
+        } else if (!is_digit(c) && c != 'e' && c != 'E' && c != '+' && c != '-') {
+            return;
+        }
+    }
+    double value = 0;
+    const char* const end = ascii.data() + ascii.size();
+    const auto [ptr, ec] = std::from_chars(ascii.data(), end, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) return;
+    const bool whole = ec == std::errc() && ptr == end;
+    require(same(read, whole ? std::optional<double>(value) : std::nullopt),
+            "reads as from_chars does", text);
+}
+
+// The leading run of digits grouped in threes from the right, when the run ends the text or is
+// followed by the decimal separator or the exponent; otherwise nothing.
+std::optional<std::string> regrouped(std::string_view text, const Separators& separators) {
+    std::size_t run = 0;
+    while (run < text.size() && is_digit(text[run])) ++run;
+    const std::string_view rest = text.substr(run);
+    if (run == 0 || !(rest.empty() || rest.starts_with(separators.decimal) ||
+                      rest.starts_with('e') || rest.starts_with('E'))) {
+        return std::nullopt;
+    }
+    std::string grouped;
+    for (std::size_t i = 0; i < run; ++i) {
+        if (i > 0 && (run - i) % 3 == 0) grouped += separators.group;
+        grouped += text[i];
+    }
+    grouped += rest;
+    return grouped;
+}
+
+void check(std::string_view text, const Separators& separators) {
+    const std::optional<double> read = read_number(text, separators);
+    require(!read || std::isfinite(*read), "a number read is finite", text);
+
+    const std::string text_copy(text);
+    require(same(read_number(" " + text_copy + "\t", separators), read),
+            "surrounding blanks change nothing", text);
+    require(same(read_number("\u00A0" + text_copy + "\u202F", separators), read),
+            "surrounding wide blanks change nothing", text);
+
+    // A text that starts with a digit has no sign of its own.
+    if (!text.empty() && is_digit(text.front())) {
+        require(same(read_number("-" + text_copy, separators), negated(read)),
+                "a leading '-' negates", text);
+        require(same(read_number(separators.minus + text_copy, separators), negated(read)),
+                "a leading minus of the settings negates", text);
+        require(same(read_number("+" + text_copy, separators), read),
+                "a leading '+' changes nothing", text);
+    }
+
+    if (const std::optional<std::string> grouped = regrouped(text, separators)) {
+        require(same(read_number(*grouped, separators), read), "grouping changes nothing", text);
+    }
+
+    compare_with_from_chars(text, separators, read);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace interest::test_separators;
+    const std::array<const Separators*, 5> all = {&kGerman, &kUsEnglish, &kFrench,
+                                                  &kSwissGerman, &kSwedish};
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (const Separators* separators : all) {
+        check(text, *separators);
+    }
+    return 0;
+}
