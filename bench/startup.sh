@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Prints how long zinsberechnung takes from process start to its window being mapped, under Xvfb,
-# and how much memory it holds once shown and idle. Figures only: nothing here passes or fails.
-# Usage: bench/startup.sh [RUNS (10)] [PATH-TO-ZINSBERECHNUNG (build/test/window/zinsberechnung)]
-# BARE_WINDOW=PATH measures a second program the same way (default build/test/bench/bare_window, if built).
+# and how much memory it holds once shown and idle, next to the same figures of bare_window (the
+# same controls with nothing behind them). Figures only: nothing here passes or fails.
+# Usage: bench/startup.sh [RUNS (15)] [PATH-TO-ZINSBERECHNUNG (build/test/window/zinsberechnung)]
+# BARE_WINDOW=PATH names the program to compare against (default build/test/bench/bare_window).
+# The last two lines are for scripts: "startup_ms_median OURS BARE RATIO" and "rss_mib_median OURS BARE RATIO".
 set -euo pipefail
 
 # Paths given are taken from where the script was called; the defaults from the repository root.
@@ -10,15 +12,9 @@ program=${2:+$(realpath -m -- "$2")}
 bare=${BARE_WINDOW:+$(realpath -m -- "$BARE_WINDOW")}
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/xvfb.sh
-runs=${1:-10}
-programs=("${program:-build/test/window/zinsberechnung}")
+runs=${1:-15}
+program=${program:-build/test/window/zinsberechnung}
 bare=${bare:-build/test/bench/bare_window}
-if [ -x "$bare" ]; then
-    programs+=("$bare")
-elif [ -n "${BARE_WINDOW:-}" ]; then
-    echo "startup.sh: BARE_WINDOW=$bare is not an executable file" >&2
-    exit 1
-fi
 
 for tool in Xvfb:xvfb xdpyinfo:x11-utils; do
     if ! command -v "${tool%%:*}" >/dev/null; then
@@ -30,9 +26,9 @@ if ! /usr/bin/python3 -c 'import Xlib' 2>/dev/null; then
     echo "startup.sh: the Python module Xlib is missing; install the Debian package python3-xlib" >&2
     exit 1
 fi
-for program in "${programs[@]}"; do
-    if [ ! -x "$program" ]; then
-        echo "startup.sh: $program is not built" >&2
+for executable in "$program" "$bare"; do
+    if [ ! -x "$executable" ]; then
+        echo "startup.sh: $executable is not built" >&2
         exit 1
     fi
 done
@@ -46,9 +42,8 @@ trap cleanup EXIT
 
 start_private_xvfb "$work_dir"
 
-echo "Xvfb on $DISPLAY, $runs runs per program, LANG=de_DE.UTF-8"
-LANG=de_DE.UTF-8 /usr/bin/python3 - "$runs" "${programs[@]}" <<'PYTHON'
-import os
+echo "Xvfb on $DISPLAY, $runs runs per program taken in turns, LANG=de_DE.UTF-8"
+LANG=de_DE.UTF-8 /usr/bin/python3 - "$runs" "$program" "$bare" <<'PYTHON'
 import select
 import statistics
 import subprocess
@@ -59,6 +54,7 @@ from Xlib import X, display, protocol
 
 IDLE_S = 0.5  # how long the shown window is left alone before its memory is read
 runs = int(sys.argv[1])
+ours, bare = sys.argv[2], sys.argv[3]
 connection = display.Display()
 root = connection.screen().root
 # Every top-level window that gets mapped is reported to us as a MapNotify on the root.
@@ -125,17 +121,31 @@ def one_run(program):
             connection.next_event()
 
 
-for program in sys.argv[2:]:
-    times, rss, hwm = [], [], []
-    for _ in range(runs):
+# Taken in turns, so that anything else slowing the machine meanwhile falls on both alike.
+figures = {program: {"times": [], "VmRSS": [], "VmHWM": []} for program in (ours, bare)}
+for _ in range(runs):
+    for program in (ours, bare):
         elapsed, memory = one_run(program)
-        times.append(elapsed)
-        rss.append(memory["VmRSS"])
-        hwm.append(memory["VmHWM"])
-    print(f"{program}")
-    print(f"  start to window mapped: min {min(times):.1f} ms, median {statistics.median(times):.1f} ms, "
-          f"max {max(times):.1f} ms  (runs: {', '.join(f'{t:.1f}' for t in times)})")
-    print(f"  memory when shown and idle: VmRSS median {statistics.median(rss):.1f} MiB "
-          f"(min {min(rss):.1f}, max {max(rss):.1f}), VmHWM median {statistics.median(hwm):.1f} MiB "
-          f"(min {min(hwm):.1f}, max {max(hwm):.1f})")
+        figures[program]["times"].append(elapsed)
+        figures[program]["VmRSS"].append(memory["VmRSS"])
+        figures[program]["VmHWM"].append(memory["VmHWM"])
+
+
+def spread(values, unit):
+    return (f"min {min(values):.1f} {unit}, median {statistics.median(values):.1f} {unit}, "
+            f"max {max(values):.1f} {unit}")
+
+
+for program in (ours, bare):
+    measured = figures[program]
+    print(program)
+    print(f"  start to window mapped: {spread(measured['times'], 'ms')}")
+    print(f"    runs: {', '.join(f'{t:.1f}' for t in measured['times'])}")
+    print(f"  VmRSS when shown and idle: {spread(measured['VmRSS'], 'MiB')}")
+    print(f"  VmHWM when shown and idle: {spread(measured['VmHWM'], 'MiB')}")
+
+for line, key in (("startup_ms_median", "times"), ("rss_mib_median", "VmRSS")):
+    ours_median = statistics.median(figures[ours][key])
+    bare_median = statistics.median(figures[bare][key])
+    print(f"{line} {ours_median:.1f} {bare_median:.1f} {ours_median / bare_median:.3f}")
 PYTHON
