@@ -111,14 +111,15 @@ private:
     long count_ = 0;
 };
 
-long cyclesFrom(int argc, char* argv[]) {
-    if (argc < 2) {
+// The number of cycles from the command line's argument, if one was given.
+long cyclesFrom(const char* argument) {
+    if (argument == nullptr) {
         return kDefaultCycles;
     }
     char* end = nullptr;
-    const long cycles = std::strtol(argv[1], &end, 10);
+    const long cycles = std::strtol(argument, &end, 10);
     if (*end != '\0' || cycles < 1) {
-        throw SoakFailure(std::string("not a number of cycles: ") + argv[1]);
+        throw SoakFailure(std::string("not a number of cycles: ") + argument);
     }
     return cycles;
 }
@@ -131,7 +132,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     try {
-        const long cycles = cyclesFrom(argc, argv);
+        const long cycles = cyclesFrom(argc > 1 ? argv[1] : nullptr);
         QtWindow window(interest::test_separators::kGerman);
         window.show();
         QApplication::processEvents();

@@ -131,8 +131,11 @@ std::string reference_amount(double value, const Separators& separators) {
     if (first_dropped >= '5') {
         std::size_t i = cents.size();
         for (; i > 0 && cents[i - 1] == '9'; --i) cents[i - 1] = '0';
-        if (i == 0) cents.insert(0, "1");
-        else ++cents[i - 1];
+        if (i == 0) {
+            cents.insert(0, "1");
+        } else {
+            ++cents[i - 1];
+        }
     }
     if (cents.size() < 3) cents.insert(0, 3 - cents.size(), '0');
 

@@ -259,7 +259,7 @@ std::optional<double> exact_value(std::string_view digits, std::int64_t exponent
     for (const char digit : digits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
     if (mantissa > kLargestExactInteger) return std::nullopt;
 
-    const double whole = static_cast<double>(mantissa);
+    const auto whole = static_cast<double>(mantissa);
     if (exponent < 0) return whole / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
     return whole * kExactPowersOfTen[static_cast<std::size_t>(exponent)];
 }

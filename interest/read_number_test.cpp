@@ -465,7 +465,7 @@ TEST(ReadNumberLongInput, MillionCharacterTextsGiveTheRightAnswer) {
 // Short mantissas take an exact shortcut; these compare it with from_chars, which every other
 // number goes through, on its edges and on random texts on both sides of them.
 TEST(ReadNumberExactShortcut, EdgesGiveWhatFromCharsGives) {
-    const std::string_view cases[] = {
+    const std::vector<std::string_view> cases = {
         // Around 2^53, the largest mantissa the shortcut takes.
         "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
         "9007199254740991e22", "9007199254740992e22", "9007199254740993e22",

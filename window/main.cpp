@@ -14,6 +14,8 @@ int main(int argc, char* argv[]) {
         std::setlocale(LC_ALL, "C.UTF-8");
     }
     QApplication application(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZINS_APP_ID));
     const std::unique_ptr<QTranslator> qtTexts = germanQtTexts();
     if (qtTexts) {
         QApplication::installTranslator(qtTexts.get());

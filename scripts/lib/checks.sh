@@ -63,12 +63,13 @@ run_clang_tidy() {
     local fuzz_sources="$repo_root/interest/fuzz/[^/]+\.cpp$"
     # The main build is g++'s, whose -Wno-restrict clang does not know.
     run-clang-tidy-14 -quiet -j "$(nproc)" -extra-arg=-Wno-unknown-warning-option \
-        -p "$repo_root/build/test" "$main_sources" 2>&1 | strip_colours
+        -p "$repo_root/build/test" "$main_sources" 2>&1 | only_findings
     run-clang-tidy-14 -quiet -j "$(nproc)" -p "$repo_root/build/fuzz" "$fuzz_sources" 2>&1 \
-        | strip_colours
+        | only_findings
 }
 
-# run-clang-tidy colours its output whether or not it goes to a terminal.
-strip_colours() {
-    sed 's/\x1b\[[0-9;]*m//g'
+# run-clang-tidy colours its output whether or not it goes to a terminal, and echoes every
+# command and the count of warnings it suppressed in system headers; only findings are kept.
+only_findings() {
+    sed -e 's/\x1b\[[0-9;]*m//g' -e '/^clang-tidy-14 /d' -e '/^[0-9]* warnings\{0,1\} generated\.$/d'
 }
