@@ -22,7 +22,7 @@ echo "Measuring start-up and memory under Xvfb ..." >&2
 BARE_WINDOW="$build_dir/bench/bare_window" \
     "$repo_root/bench/startup.sh" 15 "$build_dir/window/zinsberechnung" >"$work_dir/startup.txt"
 echo "Running the soak ..." >&2
-"$build_dir/bench/soak" >"$work_dir/soak.txt"
+XDG_RUNTIME_DIR="$work_dir" "$build_dir/bench/soak" >"$work_dir/soak.txt"
 
 /usr/bin/python3 - "$work_dir" <<'PYTHON'
 import json
@@ -51,6 +51,8 @@ def summary(path, key):
     raise SystemExit(f"report.sh: no '{key}' line in {path.name}:\n{path.read_text()}")
 
 
+# The two input sets of click_bench, by their argument.
+CLICK_INPUTS = {"/0": "10.000, 5, 90", "/1": "1.234.567,89, 4,25, 180"}
 rows = []
 click = medians(work / "click.json")
 for name in sorted(click):
@@ -58,7 +60,7 @@ for name in sorted(click):
         suffix = name[len("BM_Click_Ours"):]
         ours, qlocale = click[name], click["BM_Click_QLocale" + suffix]
         floor = click.get("BM_Click_Floor" + suffix)
-        label = f"one click's number work{(' (inputs ' + suffix.lstrip('/') + ')') if suffix else ''}"
+        label = f"one click's number work ({CLICK_INPUTS.get(suffix, suffix)})"
         rows.append((label, f"{ours:.0f} ns", f"QLocale {qlocale:.0f} ns", f"{qlocale / ours:.1f}× faster",
                      "≥ 5× faster", qlocale / ours >= 5))
         if floor is not None:
