@@ -5,7 +5,6 @@ machine) and starts the unpacked program in its own Xvfb server until its window
 Usage: debian_package_test.py PATH-TO-CPACK BUILD-DIR PROJECT-VERSION
 """
 
-import ctypes
 import glob
 import os
 import re
@@ -15,6 +14,11 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from window_test_support import (  # noqa: E402
+    Failure, die_with_parent, limit_run, run, start_xvfb, stop)
 
 PACKAGE = "zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
@@ -38,42 +42,6 @@ TOOLS = {  # command -> Debian package that provides it
 }
 # Everything the test waits for is bounded; this bounds the whole run on top of that.
 OVERALL_LIMIT_S = 200
-
-
-class Failure(Exception):
-    pass
-
-
-def die_with_parent():
-    # Children get SIGKILL if this test is killed outright (as CTest does on its timeout).
-    try:
-        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-    except OSError:
-        pass
-
-
-def run(*args, env=None, timeout=30, check=True):
-    """Runs a command that ends by itself; returns its stdout."""
-    try:
-        result = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=timeout, preexec_fn=die_with_parent)
-    except subprocess.TimeoutExpired:
-        raise Failure(f"{' '.join(args)} did not finish within {timeout} s") from None
-    if check and result.returncode != 0:
-        raise Failure(f"{' '.join(args)} exited with {result.returncode}: "
-                      f"{(result.stderr or result.stdout).decode(errors='replace').strip()}")
-    return result.stdout.decode(errors="replace")
-
-
-def stop(process):
-    if process is None or process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout=5)
 
 
 def build_package(cpack, build_dir, out_dir, version):
@@ -131,45 +99,6 @@ def check_contents(deb):
     print(f"ok: the package holds the {len(files)} expected files, owned by root")
 
 
-def display_in_use(number):
-    return os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock")
-
-
-def lock_owner(number):
-    try:
-        with open(f"/tmp/.X{number}-lock") as lock:
-            return int(lock.read().strip())
-    except (OSError, ValueError):
-        return None
-
-
-def start_xvfb(env, work_dir):
-    """Starts Xvfb on the first free display from :90 on that ends up ours; returns (process, display)."""
-    for number in range(90, 190):
-        if display_in_use(number):
-            continue
-        display = f":{number}"
-        with open(os.path.join(work_dir, "xvfb.log"), "wb") as log:
-            xvfb = subprocess.Popen(["Xvfb", display, "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                    preexec_fn=die_with_parent)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and xvfb.poll() is None:
-            try:
-                probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5,
-                                       preexec_fn=die_with_parent)
-            except subprocess.TimeoutExpired:
-                continue
-            if probe.returncode == 0:
-                if lock_owner(number) == xvfb.pid:
-                    return xvfb, display
-                break  # a server started at the same moment by someone else holds this number
-            time.sleep(0.05)
-        stop(xvfb)
-    raise Failure("found no display number on which Xvfb would start")
-
-
 def wait_for_window(program, env):
     deadline = time.monotonic() + 15
     while time.monotonic() < deadline:
@@ -224,7 +153,7 @@ def check_unpacked_program_shows_window(deb, work_dir):
     env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
     xvfb = program = None
     try:
-        xvfb, env["DISPLAY"] = start_xvfb(env, work_dir)
+        xvfb, env["DISPLAY"] = start_xvfb(env, work_dir, on_retry=print)
         with open(os.path.join(work_dir, "program.log"), "wb") as log:
             program = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                        preexec_fn=die_with_parent)
@@ -248,23 +177,12 @@ def check_unpacked_program_shows_window(deb, work_dir):
         stop(xvfb)
 
 
-def on_signal(number, _frame):
-    raise Failure(f"stopped by signal {number}")
-
-
-def on_alarm(_number, _frame):
-    raise Failure(f"the test did not finish within {OVERALL_LIMIT_S} s")
-
-
 def main():
     if len(sys.argv) != 4:
         print(f"usage: {sys.argv[0]} PATH-TO-CPACK BUILD-DIR PROJECT-VERSION", file=sys.stderr)
         return 2
     cpack, build_dir, version = sys.argv[1:]
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGINT, on_signal)
-    signal.signal(signal.SIGALRM, on_alarm)
-    signal.alarm(OVERALL_LIMIT_S)
+    limit_run(OVERALL_LIMIT_S)
     work_dir = tempfile.mkdtemp(prefix="zins-deb-")
     try:
         missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if not shutil.which(tool)]

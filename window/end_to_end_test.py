@@ -4,7 +4,6 @@
 Usage: end_to_end_test.py PATH-TO-ZINSBERECHNUNG
 """
 
-import ctypes
 import os
 import shutil
 import signal
@@ -12,6 +11,11 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from window_test_support import (  # noqa: E402
+    Failure, die_with_parent, limit_run, run, start_xvfb, stop as stop_process)
 
 # Control geometry in the window's client area: (left, top, width, height).
 TXT_KAPITAL = (200, 56, 169, 25)
@@ -37,10 +41,6 @@ TOOLS = {  # command -> Debian package that provides it
 STARTED = time.monotonic()
 
 
-class Failure(Exception):
-    pass
-
-
 def step(message):
     print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
 
@@ -55,82 +55,10 @@ def check_tools():
         raise Failure("missing: " + ", ".join(missing))
 
 
-def die_with_parent():
-    # Children get SIGKILL if this test is killed outright (as CTest does on its timeout).
-    try:
-        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-    except OSError:
-        pass
-
-
-def run(env, *args, timeout=10, check=True):
-    """Runs a short X client; returns its stdout."""
-    try:
-        result = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=timeout, preexec_fn=die_with_parent)
-    except subprocess.TimeoutExpired:
-        raise Failure(f"{' '.join(args)} did not finish within {timeout} s") from None
-    if check and result.returncode != 0:
-        raise Failure(f"{' '.join(args)} exited with {result.returncode}: "
-                      f"{result.stderr.decode(errors='replace').strip()}")
-    return result.stdout.decode(errors="replace")
-
-
 def stop(process, name):
-    if process is None or process.poll() is not None:
-        return
-    step(f"stopping {name} (pid {process.pid})")
-    process.terminate()
-    try:
-        process.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout=5)
-
-
-def display_in_use(number):
-    return os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock")
-
-
-def lock_owner(number):
-    try:
-        with open(f"/tmp/.X{number}-lock") as lock:
-            return int(lock.read().strip())
-    except (OSError, ValueError):
-        return None
-
-
-def start_xvfb(env, work_dir):
-    """Starts Xvfb on the first free display from :90 on; returns (process, display)."""
-    for number in range(90, 190):
-        if display_in_use(number):
-            continue
-        display = f":{number}"
-        log_path = os.path.join(work_dir, f"xvfb{number}.log")
-        with open(log_path, "wb") as log:
-            xvfb = subprocess.Popen(["Xvfb", display, "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                    preexec_fn=die_with_parent)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if xvfb.poll() is not None:
-                break  # most likely another server took this number meanwhile
-            try:
-                probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5,
-                                       preexec_fn=die_with_parent)
-            except subprocess.TimeoutExpired:
-                continue
-            if probe.returncode == 0:
-                if lock_owner(number) == xvfb.pid:
-                    return xvfb, display
-                break  # a server started at the same time by someone else holds this number
-            time.sleep(0.05)
-        stop(xvfb, "Xvfb")
-        with open(log_path, "rb") as log:
-            said = " | ".join(line.strip() for line in log.read().decode(errors="replace").splitlines() if line.strip())
-        step(f"Xvfb on {display} did not come up, trying the next number; it said: {said or 'nothing'}")
-    raise Failure("found no display number on which Xvfb would start")
+    if process is not None and process.poll() is None:
+        step(f"stopping {name} (pid {process.pid})")
+    stop_process(process)
 
 
 class Program:
@@ -146,7 +74,7 @@ class Program:
         step(f"{label}: started zinsberechnung, pid {self.process.pid}")
         self.window = self.wait_for_window()
         geometry = dict(line.split("=", 1) for line in
-                        run(env, "xdotool", "getwindowgeometry", "--shell", self.window).split())
+                        run("xdotool", "getwindowgeometry", "--shell", self.window, env=env).split())
         self.left, self.top = int(geometry["X"]), int(geometry["Y"])
         size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
         step(f"{label}: window {self.window} at ({self.left},{self.top}), size {size[0]}x{size[1]}")
@@ -159,10 +87,10 @@ class Program:
             if self.process.poll() is not None:
                 raise Failure(f"zinsberechnung exited with {self.process.returncode} before showing a window; "
                               f"stderr: {self.stderr()!r}")
-            found = run(self.env, "xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                        check=False).split()
+            found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                        env=self.env, check=False).split()
             for window in found:
-                name = run(self.env, "xdotool", "getwindowname", window, check=False).strip()
+                name = run("xdotool", "getwindowname", window, env=self.env, check=False).strip()
                 if name == TITLE:
                     return window
             time.sleep(0.05)
@@ -205,19 +133,19 @@ class Program:
     def click(self, control):
         x, y = self.point(control)
         # mousemove --sync would hang when the pointer is already there; a short pause does.
-        run(self.env, "xdotool", "mousemove", str(x), str(y), "sleep", "0.03", "click", "1")
+        run("xdotool", "mousemove", str(x), str(y), "sleep", "0.03", "click", "1", env=self.env)
 
     def wait_until_active(self):
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
-            if run(self.env, "xdotool", "getwindowfocus", check=False).strip() == self.window:
+            if run("xdotool", "getwindowfocus", env=self.env, check=False).strip() == self.window:
                 return
             time.sleep(0.02)
         raise Failure("the window did not get the keyboard focus after a click into it")
 
     def enter(self, control, text):
         self.click(control)
-        run(self.env, "xdotool", "key", "ctrl+a", "type", "--", text)
+        run("xdotool", "key", "ctrl+a", "type", "--", text, env=self.env)
 
     def close_by_frame(self):
         from Xlib import X, display, protocol
@@ -261,7 +189,7 @@ def read_clipboard(env, expected):
     deadline = time.monotonic() + 2
     text = None
     while time.monotonic() < deadline:
-        text = run(env, "xclip", "-selection", "clipboard", "-o", timeout=3, check=False)
+        text = run("xclip", "-selection", "clipboard", "-o", timeout=3, check=False, env=env)
         if text == expected:
             break
         time.sleep(0.05)
@@ -280,7 +208,7 @@ def scenario_calculate_and_close_by_frame(binary, env, work_dir):
         program.click(CMD_BERECHNEN)
         step("A: clicked cmdBerechnen")
         program.click(TXT_ZINSEN)
-        run(env, "xdotool", "key", "ctrl+a", "ctrl+c")
+        run("xdotool", "key", "ctrl+a", "ctrl+c", env=env)
         step("A: copied txtZinsen to the clipboard")
         result = read_clipboard(env, EXPECTED_INTEREST)
         if result != EXPECTED_INTEREST:
@@ -301,7 +229,7 @@ def scenario_space_at_start_ends(binary, env, work_dir):
         program.click(EMPTY_SPOT)
         program.wait_until_active()
         step("B: window is active")
-        run(env, "xdotool", "key", "space")
+        run("xdotool", "key", "space", env=env)
         step("B: pressed Space")
         program.expect_exit_code_0("Space right after start")
         program.expect_no_locale_warning()
@@ -309,23 +237,12 @@ def scenario_space_at_start_ends(binary, env, work_dir):
         program.stop()
 
 
-def on_signal(number, _frame):
-    raise Failure(f"stopped by signal {number}")
-
-
-def on_alarm(_number, _frame):
-    raise Failure(f"the test did not finish within {OVERALL_LIMIT_S} s")
-
-
 def main():
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
         return 2
     binary = os.path.abspath(sys.argv[1])
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGINT, on_signal)
-    signal.signal(signal.SIGALRM, on_alarm)
-    signal.alarm(OVERALL_LIMIT_S)
+    limit_run(OVERALL_LIMIT_S)
 
     work_dir = tempfile.mkdtemp(prefix="zins-e2e-")
     xvfb = None
@@ -342,7 +259,7 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("QT_QPA_PLATFORM", None)
 
-        xvfb, display = start_xvfb(env, work_dir)
+        xvfb, display = start_xvfb(env, work_dir, on_retry=step)
         env["DISPLAY"] = display
         step(f"Xvfb runs on {display} (pid {xvfb.pid})")
 

@@ -1,0 +1,111 @@
+"""What the tests that start the real program share: a bound on the whole run, the care of the
+processes they start, and a private Xvfb server.
+
+Imported by the tests in window/ and packaging/; the shell scripts have scripts/lib/xvfb.sh.
+"""
+
+import ctypes
+import os
+import signal
+import subprocess
+import time
+
+
+class Failure(Exception):
+    """What a test raises for anything that makes it fail; the message says what."""
+
+
+def limit_run(seconds):
+    """Turns SIGTERM, SIGINT and, after the given seconds, SIGALRM into a Failure, so the test's
+    cleanup runs however it is stopped. signal.alarm(0) lifts the limit."""
+    def on_signal(number, _frame):
+        raise Failure(f"stopped by signal {number}")
+
+    def on_alarm(_number, _frame):
+        raise Failure(f"the test did not finish within {seconds} s")
+
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(seconds)
+
+
+def die_with_parent():
+    """For preexec_fn: the child gets SIGKILL if the test is killed outright (as CTest does on its timeout)."""
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+
+
+def run(*args, env=None, timeout=30, check=True):
+    """Runs a command that ends by itself; returns its stdout."""
+    try:
+        result = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=timeout, preexec_fn=die_with_parent)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{' '.join(args)} did not finish within {timeout} s") from None
+    if check and result.returncode != 0:
+        raise Failure(f"{' '.join(args)} exited with {result.returncode}: "
+                      f"{(result.stderr or result.stdout).decode(errors='replace').strip()}")
+    return result.stdout.decode(errors="replace")
+
+
+def stop(process):
+    """Ends a process that may still run: politely first, then for sure."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=5)
+
+
+def _display_in_use(number):
+    return os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock")
+
+
+def _lock_owner(number):
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            return int(lock.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def start_xvfb(env, work_dir, on_retry=lambda message: None):
+    """Starts Xvfb on the first free display from :90 on that ends up ours; returns (process, display).
+
+    A display counts as ours only once its lock file names our server, so tests running side by side
+    never share one. Raises Failure when no number works.
+    """
+    for number in range(90, 190):
+        if _display_in_use(number):
+            continue
+        display = f":{number}"
+        log_path = os.path.join(work_dir, f"xvfb{number}.log")
+        with open(log_path, "wb") as log:
+            # -noreset: without it the server rebuilds its keymap whenever its last client leaves.
+            xvfb = subprocess.Popen(["Xvfb", display, "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    preexec_fn=die_with_parent)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and xvfb.poll() is None:
+            try:
+                probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5,
+                                       preexec_fn=die_with_parent)
+            except subprocess.TimeoutExpired:
+                continue
+            if probe.returncode == 0:
+                if _lock_owner(number) == xvfb.pid:
+                    return xvfb, display
+                break  # a server started at the same moment by someone else holds this number
+            time.sleep(0.05)
+        stop(xvfb)
+        with open(log_path, "rb") as log:
+            said = " | ".join(line.strip() for line in log.read().decode(errors="replace").splitlines() if line.strip())
+        on_retry(f"Xvfb on {display} did not come up, trying the next number; it said: {said or 'nothing'}")
+    raise Failure("found no display number on which Xvfb would start")
