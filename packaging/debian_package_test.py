@@ -8,6 +8,7 @@ Usage: debian_package_test.py PATH-TO-CPACK BUILD-DIR PROJECT-VERSION
 import glob
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -131,6 +132,42 @@ def window_class_and_close(env, window):
         connection.close()
 
 
+class StartupNotification:
+    """Listens on the root window for the startup-notification messages that a launcher waits for.
+
+    The desktop entry promises StartupNotify=true: a launcher then shows a busy cursor until the
+    program says "remove" for its DESKTOP_STARTUP_ID, so a program that never says it keeps the
+    cursor busy."""
+
+    def __init__(self, env):
+        from Xlib import X, display
+        self.connection = display.Display(env["DISPLAY"])
+        self.connection.screen().root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.connection.sync()
+        self.atoms = {self.connection.intern_atom(name) for name in ("_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO")}
+
+    def wait_for(self, expected, seconds=5):
+        """Waits for the message `expected`; messages come in 20-byte pieces up to a NUL."""
+        from Xlib import X
+        text, deadline = b"", time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.connection.pending_events() == 0:
+                select.select([self.connection.fileno()], [], [], 0.05)
+                continue
+            event = self.connection.next_event()
+            if event.type != X.ClientMessage or event.client_type not in self.atoms:
+                continue
+            text += bytes(event.data[1])
+            if b"\0" in text:
+                message, text = text.split(b"\0", 1)[0].decode(errors="replace"), b""
+                if message == expected:
+                    return
+        raise Failure(f"the program did not send the startup notification {expected!r} within {seconds} s")
+
+    def close(self):
+        self.connection.close()
+
+
 def startup_wm_class(root):
     with open(os.path.join(root, "usr/share/applications", f"{APP_ID}.desktop"), encoding="utf-8") as entry:
         for line in entry:
@@ -151,14 +188,18 @@ def check_unpacked_program_shows_window(deb, work_dir):
     env = {key: value for key, value in os.environ.items()
            if not key.startswith("LC_") and key not in ("LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
-    xvfb = program = None
+    env["DESKTOP_STARTUP_ID"] = startup_id = f"zinsberechnung-test-{os.getpid()}_TIME0"
+    xvfb = program = notification = None
     try:
         xvfb, env["DISPLAY"] = start_xvfb(env, work_dir, on_retry=print)
+        notification = StartupNotification(env)
         with open(os.path.join(work_dir, "program.log"), "wb") as log:
             program = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                        preexec_fn=die_with_parent)
         window = wait_for_window(program, env)
         print(f"ok: the unpacked {binary.removeprefix(root)} shows its window on {env['DISPLAY']}")
+        notification.wait_for(f"remove: ID={startup_id}")
+        print("ok: it ends the launcher's startup notification")
         class_name = window_class_and_close(env, window)
         try:
             code = program.wait(timeout=5)
@@ -173,6 +214,8 @@ def check_unpacked_program_shows_window(deb, work_dir):
                           f"the desktop entry's StartupWMClass {startup_wm_class(root)!r}")
         print(f"ok: the desktop entry's StartupWMClass is the window's class {class_name!r}")
     finally:
+        if notification is not None:
+            notification.close()
         stop(program)
         stop(xvfb)
 
