@@ -18,8 +18,8 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from window_test_support import (  # noqa: E402
-    Failure, die_with_parent, limit_run, run, start_xvfb, stop)
+from test_support import (  # noqa: E402
+    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, start_xvfb, stop, wait_for_window)
 
 PACKAGE = "zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
@@ -100,34 +100,14 @@ def check_contents(deb):
     print(f"ok: the package holds the {len(files)} expected files, owned by root")
 
 
-def wait_for_window(program, env):
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
-        if program.poll() is not None:
-            raise Failure(f"the unpacked program exited with {program.returncode} before showing a window")
-        for window in run("xdotool", "search", "--onlyvisible", "--pid", str(program.pid), env=env,
-                          check=False).split():
-            if run("xdotool", "getwindowname", window, env=env, check=False).strip() == TITLE:
-                return window
-        time.sleep(0.05)
-    raise Failure(f"no visible window titled {TITLE!r} appeared within 15 s")
-
-
-def window_class_and_close(env, window):
-    """Returns the window's WM_CLASS class and asks it to close, as a window manager's close button does."""
-    from Xlib import X, Xatom, display, protocol
+def window_class(env, window):
+    """The class part of the window's WM_CLASS."""
+    from Xlib import Xatom, display
     connection = display.Display(env["DISPLAY"])
     try:
         resource = connection.create_resource_object("window", int(window))
         wm_class = resource.get_full_property(Xatom.WM_CLASS, Xatom.STRING)
-        class_name = wm_class.value.split(b"\0")[1].decode() if wm_class else None
-        wm_protocols = connection.intern_atom("WM_PROTOCOLS")
-        wm_delete = connection.intern_atom("WM_DELETE_WINDOW")
-        message = protocol.event.ClientMessage(window=resource, client_type=wm_protocols,
-                                               data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-        resource.send_event(message, event_mask=X.NoEventMask)
-        connection.sync()
-        return class_name
+        return wm_class.value.split(b"\0")[1].decode() if wm_class else None
     finally:
         connection.close()
 
@@ -196,11 +176,12 @@ def check_unpacked_program_shows_window(deb, work_dir):
         with open(os.path.join(work_dir, "program.log"), "wb") as log:
             program = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                        preexec_fn=die_with_parent)
-        window = wait_for_window(program, env)
+        window = wait_for_window(program, env, TITLE)
         print(f"ok: the unpacked {binary.removeprefix(root)} shows its window on {env['DISPLAY']}")
         notification.wait_for(f"remove: ID={startup_id}")
         print("ok: it ends the launcher's startup notification")
-        class_name = window_class_and_close(env, window)
+        class_name = window_class(env, window)
+        close_by_frame(env, window)
         try:
             code = program.wait(timeout=5)
         except subprocess.TimeoutExpired:
@@ -228,13 +209,7 @@ def main():
     limit_run(OVERALL_LIMIT_S)
     work_dir = tempfile.mkdtemp(prefix="zins-deb-")
     try:
-        missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if not shutil.which(tool)]
-        try:
-            import Xlib.display  # noqa: F401
-        except ImportError:
-            missing.append("the Python module Xlib (Debian package python3-xlib)")
-        if missing:
-            raise Failure("missing: " + ", ".join(missing))
+        require_tools(TOOLS, xlib=True)
         deb, architecture = build_package(cpack, build_dir, os.path.join(work_dir, "out"), version)
         check_control(deb, version, architecture)
         check_contents(deb)

@@ -13,6 +13,10 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from test_support import Failure, require_tools  # noqa: E402
+
 APP_ID = "org.zinsberechnung.Zinsberechnung"
 BINARY = "zinsberechnung"
 EXPECTED_FILES = {
@@ -34,10 +38,6 @@ DESKTOP_ENTRY = {
     "Categories": "Office;Finance;",
 }
 TOOLS = {"desktop-file-validate": "desktop-file-utils", "appstreamcli": "appstream"}
-
-
-class Failure(Exception):
-    pass
 
 
 def run(*args):
@@ -157,9 +157,7 @@ def main():
     cmake, build_dir, version = sys.argv[1:]
     prefix = tempfile.mkdtemp(prefix="zins-install-")
     try:
-        missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if not shutil.which(tool)]
-        if missing:
-            raise Failure("missing: " + ", ".join(missing))
+        require_tools(TOOLS)
         code, said = run(cmake, "--install", build_dir, "--prefix", prefix)
         if code != 0:
             raise Failure(f"cmake --install exited with {code}: {said.strip()}")

@@ -14,8 +14,9 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from window_test_support import (  # noqa: E402
-    Failure, die_with_parent, limit_run, run, start_xvfb, stop as stop_process)
+from test_support import (  # noqa: E402
+    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, start_xvfb, stop as stop_process,
+    wait_for_window)
 
 # Control geometry in the window's client area: (left, top, width, height).
 TXT_KAPITAL = (200, 56, 169, 25)
@@ -45,16 +46,6 @@ def step(message):
     print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
 
 
-def check_tools():
-    missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if shutil.which(tool) is None]
-    try:
-        import Xlib.display  # noqa: F401
-    except ImportError:
-        missing.append("the Python module Xlib (Debian package python3-xlib)")
-    if missing:
-        raise Failure("missing: " + ", ".join(missing))
-
-
 def stop(process, name):
     if process is not None and process.poll() is None:
         step(f"stopping {name} (pid {process.pid})")
@@ -72,7 +63,8 @@ class Program:
             self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
                                             stdout=subprocess.DEVNULL, stderr=err, preexec_fn=die_with_parent)
         step(f"{label}: started zinsberechnung, pid {self.process.pid}")
-        self.window = self.wait_for_window()
+        self.window = wait_for_window(self.process, env, TITLE,
+                                      exit_details=lambda: f"; stderr: {self.stderr()!r}")
         geometry = dict(line.split("=", 1) for line in
                         run("xdotool", "getwindowgeometry", "--shell", self.window, env=env).split())
         self.left, self.top = int(geometry["X"]), int(geometry["Y"])
@@ -80,21 +72,6 @@ class Program:
         step(f"{label}: window {self.window} at ({self.left},{self.top}), size {size[0]}x{size[1]}")
         if size != CLIENT_SIZE:
             raise Failure(f"client area is {size[0]}x{size[1]}, expected {CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
-
-    def wait_for_window(self):
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise Failure(f"zinsberechnung exited with {self.process.returncode} before showing a window; "
-                              f"stderr: {self.stderr()!r}")
-            found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                        env=self.env, check=False).split()
-            for window in found:
-                name = run("xdotool", "getwindowname", window, env=self.env, check=False).strip()
-                if name == TITLE:
-                    return window
-            time.sleep(0.05)
-        raise Failure(f"no visible window titled {TITLE!r} appeared within 15 s")
 
     def diagnosis(self):
         """Tells whether the window is still shown and what the process waits in, for a failure message."""
@@ -148,22 +125,7 @@ class Program:
         run("xdotool", "key", "ctrl+a", "type", "--", text, env=self.env)
 
     def close_by_frame(self):
-        from Xlib import X, display, protocol
-        connection = display.Display(self.env["DISPLAY"])
-        try:
-            window = connection.create_resource_object("window", int(self.window))
-            wm_protocols = connection.intern_atom("WM_PROTOCOLS")
-            wm_delete = connection.intern_atom("WM_DELETE_WINDOW")
-            offered = window.get_full_property(wm_protocols, X.AnyPropertyType)
-            if offered is None or wm_delete not in offered.value:
-                raise Failure("the window does not offer WM_DELETE_WINDOW, so a window manager would kill it")
-            message = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
-                                                   data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-            window.send_event(message, event_mask=X.NoEventMask)
-            # A round trip, not a flush: a server that sees the connection closed may drop what it has not read yet.
-            connection.sync()
-        finally:
-            connection.close()
+        close_by_frame(self.env, self.window)
 
     def expect_exit_code_0(self, how):
         try:
@@ -249,7 +211,7 @@ def main():
     try:
         if not os.access(binary, os.X_OK):
             raise Failure(f"{binary} is not an executable file")
-        check_tools()
+        require_tools(TOOLS, xlib=True)
         runtime_dir = os.path.join(work_dir, "runtime")
         os.mkdir(runtime_dir, 0o700)
         env = {key: value for key, value in os.environ.items() if not key.startswith("LC_")}

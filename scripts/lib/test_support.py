@@ -1,11 +1,12 @@
-"""What the tests that start the real program share: a bound on the whole run, the care of the
-processes they start, and a private Xvfb server.
+"""What the Python tests share: their failure, the tools they need, a bound on the whole run, the
+care of the processes they start, a private Xvfb server and the program's window on it.
 
 Imported by the tests in window/ and packaging/; the shell scripts have scripts/lib/xvfb.sh.
 """
 
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -13,6 +14,19 @@ import time
 
 class Failure(Exception):
     """What a test raises for anything that makes it fail; the message says what."""
+
+
+def require_tools(tools, xlib=False):
+    """Fails naming the Debian packages to install when a command of `tools` (command -> package)
+    is missing, or the Python module Xlib when `xlib` is asked for."""
+    missing = [f"{tool} (Debian package {package})" for tool, package in tools.items() if shutil.which(tool) is None]
+    if xlib:
+        try:
+            import Xlib.display  # noqa: F401
+        except ImportError:
+            missing.append("the Python module Xlib (Debian package python3-xlib)")
+    if missing:
+        raise Failure("missing: " + ", ".join(missing))
 
 
 def limit_run(seconds):
@@ -109,3 +123,38 @@ def start_xvfb(env, work_dir, on_retry=lambda message: None):
             said = " | ".join(line.strip() for line in log.read().decode(errors="replace").splitlines() if line.strip())
         on_retry(f"Xvfb on {display} did not come up, trying the next number; it said: {said or 'nothing'}")
     raise Failure("found no display number on which Xvfb would start")
+
+
+def wait_for_window(process, env, title, exit_details=lambda: "", seconds=15):
+    """Waits until `process` shows a visible window titled `title`; returns its id for xdotool.
+    `exit_details` adds to the failure should the process end first."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise Failure(f"the program exited with {process.returncode} before showing a window{exit_details()}")
+        for window in run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid), env=env,
+                          check=False).split():
+            if run("xdotool", "getwindowname", window, env=env, check=False).strip() == title:
+                return window
+        time.sleep(0.05)
+    raise Failure(f"no visible window titled {title!r} appeared within {seconds} s")
+
+
+def close_by_frame(env, window):
+    """Asks the window to close with WM_DELETE_WINDOW, as a window manager's close button does."""
+    from Xlib import X, display, protocol
+    connection = display.Display(env["DISPLAY"])
+    try:
+        resource = connection.create_resource_object("window", int(window))
+        wm_protocols = connection.intern_atom("WM_PROTOCOLS")
+        wm_delete = connection.intern_atom("WM_DELETE_WINDOW")
+        offered = resource.get_full_property(wm_protocols, X.AnyPropertyType)
+        if offered is None or wm_delete not in offered.value:
+            raise Failure("the window does not offer WM_DELETE_WINDOW, so a window manager would kill it")
+        message = protocol.event.ClientMessage(window=resource, client_type=wm_protocols,
+                                               data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+        resource.send_event(message, event_mask=X.NoEventMask)
+        # A round trip, not a flush: a server that sees the connection closed may drop what it has not read yet.
+        connection.sync()
+    finally:
+        connection.close()
