@@ -14,8 +14,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_sanitized_tests() {
     local build_dir=$repo_root/build/sanitize
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
-        "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-        -DZINS_WITH_QT=OFF -DZINS_WITH_BENCHMARKS=OFF
+        -DZINS_SANITIZE=address,undefined -DZINS_WITH_QT=OFF -DZINS_WITH_BENCHMARKS=OFF
     (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
 }
 
@@ -25,7 +24,8 @@ run_sanitized_tests() {
 run_fuzzers() {
     local seconds=$1 build_dir=$repo_root/build/fuzz
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZINS_WITH_QT=OFF -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF -DZINS_WITH_FUZZERS=ON
+        -DZINS_WITH_QT=OFF -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF -DZINS_WITH_FUZZERS=ON \
+        -DZINS_SANITIZE=address,undefined
     local work target pids=() targets=(read_number amount_text)
     work=$(mktemp -d)
     for target in "${targets[@]}"; do

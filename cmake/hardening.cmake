@@ -1,0 +1,56 @@
+# Debian's hardening for optimised builds of the project's own code, as every Debian package gets
+# it, and beyond Debian 12's defaults the stack-clash and control-flow protection that Ubuntu
+# and Fedora build with. Where dpkg-buildflags is present it decides the flags, so a packager's
+# DEB_BUILD_MAINT_OPTIONS still counts; elsewhere the same flags are set here.
+# Used by the top-level CMakeLists: adds to the interface library project_options.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+include(CheckPIESupported)
+
+set(_zins_compile_flags)
+set(_zins_link_flags)
+find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+if(DPKG_BUILDFLAGS)
+  # Only the hardening: the build type chooses -O and -g, and paths are left as they are.
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env
+        "DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=-all $ENV{DEB_BUILD_MAINT_OPTIONS}"
+        "DEB_CXXFLAGS_MAINT_STRIP=-g -O2"
+        ${DPKG_BUILDFLAGS} --get ${kind}
+      OUTPUT_VARIABLE _zins_flags OUTPUT_STRIP_TRAILING_WHITESPACE
+      COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(_zins_flags UNIX_COMMAND "${_zins_flags}")
+    if(kind STREQUAL LDFLAGS)
+      list(APPEND _zins_link_flags ${_zins_flags})
+    else()
+      list(APPEND _zins_compile_flags ${_zins_flags})
+    endif()
+  endforeach()
+else()
+  list(APPEND _zins_compile_flags -fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat
+    -Werror=format-security)
+  check_linker_flag(CXX "LINKER:-z,relro,-z,now" ZINS_LINKER_HAS_BIND_NOW)
+  if(ZINS_LINKER_HAS_BIND_NOW)
+    list(APPEND _zins_link_flags "LINKER:-z,relro,-z,now")
+  endif()
+endif()
+
+# -fcf-protection exists only where the processor has the instructions for it.
+foreach(flag -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "ZINS_CXX_HAS${flag}" result)
+  check_cxx_compiler_flag(${flag} ${result})
+  if(${result})
+    list(APPEND _zins_compile_flags ${flag})
+  endif()
+endforeach()
+
+# Position-independent executables; Qt adds its own -fPIC to the code that uses it.
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# _FORTIFY_SOURCE needs the optimiser, so Debug builds go without all of it.
+set(_zins_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+target_compile_options(project_options INTERFACE "$<${_zins_optimised}:${_zins_compile_flags}>")
+target_link_options(project_options INTERFACE "$<${_zins_optimised}:${_zins_link_flags}>")
+message(STATUS "Hardening of optimised builds: ${_zins_compile_flags} ${_zins_link_flags}")
