@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Builds the Debian package, checks what it declares and holds, unpacks it into a staging root (never onto this
-machine) and starts the unpacked program in its own Xvfb server until its window shows.
+"""Builds the Debian package, checks what it declares and holds, has lintian check it, unpacks it into a staging
+root (never onto this machine), checks the hardening of the unpacked program, its manual page and changelog, and
+starts the program in its own Xvfb server until its window shows.
 
 Usage: debian_package_test.py PATH-TO-CPACK BUILD-DIR PROJECT-VERSION
 """
 
 import glob
+import gzip
+import json
 import os
 import re
 import select
@@ -24,8 +27,14 @@ from test_support import (  # noqa: E402
 PACKAGE = "zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
 TITLE = "Zinsberechnung"
-REQUIRED_DEPENDS = {"libqt6widgets6", "libc6", "fonts-liberation", "qt6-translations-l10n"}
+REQUIRED_DEPENDS = {"libqt6widgets6", "libc6", "fonts-liberation", "fonts-dejavu-core", "qt6-translations-l10n"}
+REQUIRED_RECOMMENDS = {"qt6-wayland"}
+MANUAL_PAGE = f"usr/share/man/man1/{PACKAGE}.1.gz"
+# The version has no Debian revision, so the package is native and lintian looks for this name.
+CHANGELOG = f"usr/share/doc/{PACKAGE}/changelog.gz"
 EXPECTED_FILES = {
+    MANUAL_PAGE,
+    CHANGELOG,
     f"usr/bin/{PACKAGE}",
     f"usr/share/applications/{APP_ID}.desktop",
     f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
@@ -36,6 +45,11 @@ EXPECTED_FILES = {
 TOOLS = {  # command -> Debian package that provides it
     "dpkg-deb": "dpkg",
     "dpkg-shlibdeps": "dpkg-dev",
+    "dpkg-parsechangelog": "dpkg-dev",
+    "lintian": "lintian",
+    "hardening-check": "devscripts",
+    "man": "man-db",
+    "lexgrog": "man-db",
     "file": "file",
     "Xvfb": "xvfb",
     "xdotool": "xdotool",
@@ -65,7 +79,8 @@ def depends_names(depends):
 
 def check_control(deb, version, architecture):
     fields = {name: run("dpkg-deb", "-f", deb, name).strip()
-              for name in ("Package", "Version", "Architecture", "Maintainer", "Section", "Description", "Depends")}
+              for name in ("Package", "Version", "Architecture", "Maintainer", "Section", "Description", "Depends",
+                           "Recommends")}
     for name, expected in (("Package", PACKAGE), ("Version", version), ("Architecture", architecture)):
         if fields[name] != expected:
             raise Failure(f"{name} is {fields[name]!r}, expected {expected!r}")
@@ -73,10 +88,28 @@ def check_control(deb, version, architecture):
         raise Failure(f"Maintainer {fields['Maintainer']!r} is not 'Name <address>'")
     if not fields["Section"] or not fields["Description"]:
         raise Failure("Section or Description is empty")
-    missing = REQUIRED_DEPENDS - depends_names(fields["Depends"])
-    if missing:
-        raise Failure(f"Depends lacks {sorted(missing)}: {fields['Depends']!r}")
-    print(f"ok: control data names {PACKAGE} {version}; Depends: {fields['Depends']}")
+    for name, required in (("Depends", REQUIRED_DEPENDS), ("Recommends", REQUIRED_RECOMMENDS)):
+        missing = required - depends_names(fields[name])
+        if missing:
+            raise Failure(f"{name} lacks {sorted(missing)}: {fields[name]!r}")
+    print(f"ok: control data names {PACKAGE} {version}; Depends: {fields['Depends']}; "
+          f"Recommends: {fields['Recommends']}")
+
+
+def check_lintian(deb):
+    """Debian's own package checker: no errors, no warnings. Its notes at the info level are printed."""
+    result = subprocess.run(["lintian", "--display-info", "--fail-on", "error,warning", deb],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+                            preexec_fn=die_with_parent)
+    said = result.stdout.decode(errors="replace")
+    findings = [line for line in said.splitlines() if re.match(r"[EWXO]: ", line)]
+    for line in said.splitlines():
+        if line.startswith("I: "):
+            print(f"    lintian note: {line}")
+    if result.returncode != 0 or findings:
+        raise Failure(f"lintian exited with {result.returncode} and found: "
+                      + ("; ".join(findings) or result.stderr.decode(errors="replace").strip()))
+    print("ok: lintian finds no errors and no warnings")
 
 
 def check_contents(deb):
@@ -98,6 +131,68 @@ def check_contents(deb):
     if wrong:
         raise Failure("package contents: " + "; ".join(wrong))
     print(f"ok: the package holds the {len(files)} expected files, owned by root")
+
+
+# hardening-check's lines that must read "yes"; its stack-clash and control-flow lines read "unknown" or "no"
+# even for Debian's own programs, as it looks for instructions that a small program need not contain.
+REQUIRED_HARDENING = ("Position Independent Executable", "Stack protected", "Read-only relocations",
+                      "Immediate binding")
+# libstdc++ copies and fills through the compiler's own builtins, which _FORTIFY_SOURCE never wraps; calls of
+# these alone are no sign of a build without it.
+BUILTIN_ONLY = {"memcpy", "memmove", "memset"}
+
+
+def check_hardening(binary, build_dir):
+    said = run("hardening-check", "--verbose", binary, check=False)
+    lines = {key.strip(): value.strip() for key, value in
+             (line.split(":", 1) for line in said.splitlines()[1:] if ":" in line and not line.startswith("\t"))}
+    wrong = [f"{name}: {lines.get(name)}" for name in REQUIRED_HARDENING if not (lines.get(name) or "").startswith("yes")]
+    fortify = lines.get("Fortify Source functions") or ""
+    unprotected = set(re.findall(r"^\s+unprotected: (\S+)$", said, re.MULTILINE))
+    if not fortify.startswith("yes") and not (unprotected and unprotected <= BUILTIN_ONLY):
+        wrong.append(f"Fortify Source functions: {fortify} (unprotected: {sorted(unprotected)})")
+    # Where the program calls no fortifiable function of its own, the compile commands show the fortification.
+    unfortified = [entry["file"] for entry in json.load(open(os.path.join(build_dir, "compile_commands.json")))
+                   if "-D_FORTIFY_SOURCE=2" not in entry["command"].split()
+                   and not entry["file"].endswith("_test.cpp")]
+    if unfortified:
+        wrong.append(f"compiled without -D_FORTIFY_SOURCE=2: {unfortified}")
+    if wrong:
+        raise Failure(f"hardening-check on the packaged program: {'; '.join(wrong)}; it said:\n{said}")
+    print(f"ok: hardening-check: {', '.join(REQUIRED_HARDENING)}: yes; Fortify Source functions: {fortify}")
+
+
+def check_manual_page(root):
+    """The page parses without a warning from man, its NAME line is one that apropos can index, and it names the
+    environment that the program reads."""
+    page = os.path.join(root, MANUAL_PAGE)
+    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+    result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page], env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30,
+                            preexec_fn=die_with_parent)
+    if result.returncode != 0 or result.stderr.strip():
+        raise Failure(f"man --warnings exited with {result.returncode}: {result.stderr.decode(errors='replace')}")
+    name_line = run("lexgrog", page, check=False).strip()
+    if not re.search(rf'"{PACKAGE} - \S', name_line):
+        raise Failure(f"lexgrog does not read a NAME line from the manual page: {name_line}")
+    text = run("man", "-l", page, env=env)
+    missing = [word for word in ("OPTIONEN", "UMGEBUNG", "ZAHLEN", "LANG", "LC_NUMERIC", "LC_ALL",
+                                 "DISPLAY", "WAYLAND_DISPLAY", "1.234,56 €", "5 %") if word not in text]
+    if missing:
+        raise Failure(f"the manual page does not mention {missing}")
+    print(f"ok: man finds no fault in the manual page, lexgrog reads {name_line.split(':', 1)[1].strip()}")
+
+
+def check_changelog(root, version):
+    with gzip.open(os.path.join(root, CHANGELOG), "rb") as changelog:
+        text = changelog.read()
+    parsed = subprocess.run(["dpkg-parsechangelog", "-l", "-", "-S", "Version"], input=text, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=30)
+    newest = parsed.stdout.decode().strip()
+    if parsed.returncode != 0 or parsed.stderr.strip() or newest != version:
+        raise Failure(f"dpkg-parsechangelog reads the version {newest!r}, expected {version!r}: "
+                      f"{parsed.stderr.decode(errors='replace').strip()}")
+    print(f"ok: the changelog is in Debian's format; its newest entry is {version}")
 
 
 def window_class(env, window):
@@ -156,13 +251,19 @@ def startup_wm_class(root):
     return None
 
 
-def check_unpacked_program_shows_window(deb, work_dir):
+def unpack(deb, work_dir):
     root = os.path.join(work_dir, "root")
     run("dpkg-deb", "-x", deb, root)
     binary = os.path.join(root, "usr/bin", PACKAGE)
     kind = run("file", "--brief", binary)
     if "ELF" not in kind or "not stripped" in kind:
         raise Failure(f"the packaged program should be a stripped ELF file, file says: {kind.strip()}")
+    print(f"ok: the packaged program is stripped, {os.path.getsize(binary)} bytes")
+    return root
+
+
+def check_unpacked_program_shows_window(root, work_dir):
+    binary = os.path.join(root, "usr/bin", PACKAGE)
     runtime_dir = os.path.join(work_dir, "runtime")
     os.mkdir(runtime_dir, 0o700)
     env = {key: value for key, value in os.environ.items()
@@ -213,7 +314,12 @@ def main():
         deb, architecture = build_package(cpack, build_dir, os.path.join(work_dir, "out"), version)
         check_control(deb, version, architecture)
         check_contents(deb)
-        check_unpacked_program_shows_window(deb, work_dir)
+        check_lintian(deb)
+        root = unpack(deb, work_dir)
+        check_hardening(os.path.join(root, "usr/bin", PACKAGE), build_dir)
+        check_manual_page(root)
+        check_changelog(root, version)
+        check_unpacked_program_shows_window(root, work_dir)
         print("PASSED")
         return 0
     except Failure as failure:

@@ -26,6 +26,8 @@ EXPECTED_FILES = {
     f"share/icons/hicolor/48x48/apps/{APP_ID}.png",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/doc/{BINARY}/copyright",
+    f"share/doc/{BINARY}/changelog.gz",
+    f"share/man/man1/{BINARY}.1.gz",
 }
 # The id is given in reverse-DNS form with a capital letter, as desktops show it; AppStream only hints at that.
 ACCEPTED_APPSTREAM_HINTS = {"cid-contains-uppercase-letter"}
