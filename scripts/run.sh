@@ -3,13 +3,15 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
+# What no install can bring comes first, before minutes of installing and building.
+if ! have_display; then
+    echo "No display found: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set." \
+        "The calculator needs a graphical desktop: run scripts/run.sh in a terminal of your desktop session." >&2
+    exit 1
+fi
+
 ensure_packages "${program_packages[@]}"
 build_dir="$repo_root/build/app"
 echo "Building the calculator in ${build_dir#"$repo_root"/} ..."
-build_project "$build_dir" -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF >/dev/null
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "No display found (DISPLAY is not set): the calculator needs a graphical desktop." >&2
-    exit 1
-fi
-exec "$build_dir/window/zinsberechnung"
+build_project "$build_dir" -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF
+exec_program "$build_dir/window/zinsberechnung"

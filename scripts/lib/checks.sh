@@ -18,58 +18,122 @@ run_sanitized_tests() {
     (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
 }
 
-# Builds the libFuzzer targets, then runs each for the given seconds, side by side, on a copy
-# of its committed seed corpus so the repository stays as it is. Fails on any crash, sanitizer
-# report or broken invariant, and leaves the input that did it in the printed folder.
+# Builds the libFuzzer targets, then runs them side by side for the given seconds in rounds of a
+# few seconds, each round going on from the corpus the last one grew, and prints the runs so far
+# after each. They start from a copy of the committed seed corpus, so the repository stays as it
+# is. Fails on any crash, sanitizer report or broken invariant, and leaves the input that did it in
+# the printed folder.
 run_fuzzers() {
-    local seconds=$1 build_dir=$repo_root/build/fuzz
+    local seconds=$1 round=5 build_dir=$repo_root/build/fuzz
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZINS_WITH_QT=OFF -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF -DZINS_WITH_FUZZERS=ON \
         -DZINS_SANITIZE=address,undefined
-    local work target pids=() targets=(read_number amount_text)
+    local work target i targets=(read_number amount_text) runs=() seeds=()
     work=$(mktemp -d)
-    for target in "${targets[@]}"; do
-        mkdir -p "$work/$target/corpus" "$work/$target/found"
-        cp "$repo_root/interest/fuzz/corpus/$target/"* "$work/$target/corpus/"
-        "$build_dir/interest/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 \
-            -print_final_stats=1 -artifact_prefix="$work/$target/found/" \
-            "$work/$target/corpus" >"$work/$target/log" 2>&1 &
-        pids+=($!)
-    done
-    local i failed=0
     for i in "${!targets[@]}"; do
         target=${targets[$i]}
-        if wait "${pids[$i]}"; then
-            echo "$target: $(grep -E '^Done [0-9]+ runs' "$work/$target/log")"
-            grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
-                "$work/$target/log" | sed 's/^/    /'
-        else
-            failed=1
-            echo "$target FAILED; its log ends:"
-            tail -n 60 "$work/$target/log"
-            echo "The input that failed is in $work/$target/found/"
+        mkdir -p "$work/$target/corpus" "$work/$target/found"
+        cp "$repo_root/interest/fuzz/corpus/$target/"* "$work/$target/corpus/"
+        runs[$i]=0
+        seeds[$i]=$(find "$work/$target/corpus" -type f | wc -l)
+    done
+    local elapsed=0 pids failed=() progress
+    while [ "$elapsed" -lt "$seconds" ]; do
+        pids=()
+        for target in "${targets[@]}"; do
+            "$build_dir/interest/fuzz/${target}_fuzz" -max_total_time="$round" -timeout=10 \
+                -print_final_stats=1 -artifact_prefix="$work/$target/found/" \
+                "$work/$target/corpus" >"$work/$target/log" 2>&1 &
+            pids+=($!)
+        done
+        progress=""
+        for i in "${!targets[@]}"; do
+            target=${targets[$i]}
+            if ! wait "${pids[$i]}"; then
+                failed+=("$target")
+            fi
+            runs[$i]=$((runs[i] + $(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target/log" \
+                | grep -E '^[0-9]+$' || echo 0)))
+            progress+=" $target ${runs[$i]} runs,"
+        done
+        elapsed=$((elapsed + round))
+        echo "fuzzing $elapsed/$seconds s:${progress%,}"
+        if [ ${#failed[@]} -ne 0 ]; then
+            break
         fi
     done
-    if [ "$failed" -ne 0 ]; then
+    for target in "${failed[@]}"; do
+        echo "$target FAILED; its log ends:"
+        tail -n 60 "$work/$target/log"
+        echo "The input that failed is in $work/$target/found/"
+    done
+    if [ ${#failed[@]} -ne 0 ]; then
         return 1
     fi
+    for i in "${!targets[@]}"; do
+        target=${targets[$i]}
+        echo "${target}: ${runs[$i]} runs in $seconds s, corpus grown from ${seeds[$i]} to" \
+            "$(find "$work/$target/corpus" -type f | wc -l) inputs"
+    done
     rm -rf "$work"
 }
 
 # clang-tidy with the committed .clang-tidy over the project's own sources: those of the main
-# build, and the fuzz targets, which only the fuzz build compiles.
+# build, and the fuzz targets, which only the fuzz build compiles. Several files at a time, each
+# named as it starts, the findings of each printed once all are done.
 run_clang_tidy() {
-    local main_sources="$repo_root/(interest|window|bench)/[^/]+\.cpp$"
-    local fuzz_sources="$repo_root/interest/fuzz/[^/]+\.cpp$"
-    # The main build is g++'s, whose -Wno-restrict clang does not know.
-    run-clang-tidy-14 -quiet -j "$(nproc)" -extra-arg=-Wno-unknown-warning-option \
-        -p "$repo_root/build/test" "$main_sources" 2>&1 | only_findings
-    run-clang-tidy-14 -quiet -j "$(nproc)" -p "$repo_root/build/fuzz" "$fuzz_sources" 2>&1 \
-        | only_findings
+    local sources=()
+    mapfile -t sources < <(
+        sources_in "$repo_root/build/test" '^(interest|window|bench)/[^/]+\.cpp$'
+        sources_in "$repo_root/build/fuzz" '^interest/fuzz/[^/]+\.cpp$')
+    local logs entry build file number=0 running=0 total=${#sources[@]}
+    logs=$(mktemp -d)
+    for entry in "${sources[@]}"; do
+        build=${entry%%$'\t'*}
+        file=${entry#*$'\t'}
+        number=$((number + 1))
+        if [ "$running" -ge "$(nproc)" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        echo "clang-tidy $number/$total ${file#"$repo_root"/}"
+        # The main build is g++'s, whose -Wno-restrict clang does not know.
+        (clang-tidy-14 --quiet -p "$build" --extra-arg=-Wno-unknown-warning-option "$file" \
+            >"$logs/$number.log" 2>&1 || touch "$logs/$number.failed") &
+        running=$((running + 1))
+    done
+    wait
+    local failed=0
+    for number in $(seq 1 "$total"); do
+        if [ -e "$logs/$number.failed" ]; then
+            failed=1
+            only_findings <"$logs/$number.log"
+        fi
+    done
+    rm -rf "$logs"
+    if [ "$failed" -ne 0 ]; then
+        echo "clang-tidy found the faults above." >&2
+        return 1
+    fi
+    echo "clang-tidy: no findings in $total files"
 }
 
-# run-clang-tidy colours its output whether or not it goes to a terminal, and echoes every
-# command and the count of warnings it suppressed in system headers; only findings are kept.
+# Tab-separated build folder and source file of each compile command whose file, taken from the
+# repository's folder, matches the regular expression.
+sources_in() {
+    /usr/bin/python3 - "$repo_root" "$@" <<'PYTHON'
+import json, os, re, sys
+root, build, pattern = sys.argv[1:]
+with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
+    files = {entry["file"] for entry in json.load(commands)}
+for file in sorted(files):
+    if re.search(pattern, os.path.relpath(file, root)):
+        print(f"{build}\t{file}")
+PYTHON
+}
+
+# clang-tidy counts the warnings it suppressed in system headers; only findings are kept.
 only_findings() {
-    sed -e 's/\x1b\[[0-9;]*m//g' -e '/^clang-tidy-14 /d' -e '/^[0-9]* warnings\{0,1\} generated\.$/d'
+    sed -e '/^[0-9]* warnings\{0,1\} generated\.$/d' -e '/^Suppressed [0-9]* warnings/d' \
+        -e '/^Use -header-filter=/d'
 }

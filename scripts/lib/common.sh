@@ -1,10 +1,27 @@
-# Shared by the README's two commands: installing what is missing, and building.
+# Shared by the README's two commands: installing what is missing, building, starting the program.
 # Sourced, not run.
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Installs those of the given Debian packages that are not installed yet.
+# A command that fails and stops the script says which it was, in place of a bare shell error.
+# Subshells leave the message to the script itself, which would otherwise print it twice.
+set -o errtrace
+on_error() {
+    local code=$1 command=$2
+    if [ "$BASH_SUBSHELL" -eq 0 ]; then
+        echo "${0##*/} stopped: '$command' failed with exit code $code (its output is above)." >&2
+    fi
+}
+trap 'on_error $? "$BASH_COMMAND"' ERR
+
+# Installs those of the given Debian packages that are not installed yet. Where it cannot, it says
+# what to do instead and ends the script.
 ensure_packages() {
+    if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+        echo "This script installs what it needs with Debian's apt-get and dpkg, which this system lacks." \
+            "Install these packages (or your system's equivalents) yourself: $*" >&2
+        exit 1
+    fi
     local missing=() package
     for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -14,23 +31,74 @@ ensure_packages() {
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi
-    echo "Installing Debian packages: ${missing[*]}"
+    local install_line="apt-get install ${missing[*]}"
     local as_root=()
     if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            cat >&2 <<MESSAGE
+These Debian packages are missing: ${missing[*]}
+Installing them needs root, and this system has no sudo. Either run this script as root, or
+install them as root ('su -' opens a root shell), then run this script again:
+    $install_line
+Or install sudo as root (apt-get install sudo), add yourself to the group sudo
+(adduser $(id -un) sudo), log in again and run this script again.
+MESSAGE
+            exit 1
+        fi
         as_root=(sudo)
     fi
-    "${as_root[@]}" apt-get update -q
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    echo "Installing Debian packages: ${missing[*]}"
+    if ! "${as_root[@]}" apt-get update -q \
+        || ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+        cat >&2 <<MESSAGE
+Could not install the missing Debian packages (see the messages above). Install them as root,
+then run this script again:
+    $install_line
+MESSAGE
+        exit 1
+    fi
 }
 
-# What building the program needs, and what it needs to look right at run time.
-program_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation)
+# What building the program needs, and what it needs to look right at run time: its fonts (DejaVu
+# is the sans-serif Qt's buttons fall back to without a desktop), the German texts of Qt's
+# dialogs, and Qt's Wayland platform for Wayland desktops.
+program_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation fonts-dejavu-core
+    qt6-wayland)
 
-# Configures and builds into the given folder, with further CMake options after it.
+# Configures and builds into the given folder, with further CMake options after it. CMake's
+# configure report goes to configure.log in that folder and shows only if configuring fails: it
+# has lines such as "Could NOT find XKB" that read like faults and are none.
 build_project() {
     local build_dir=$1
     shift
-    cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@"
+    mkdir -p "$build_dir"
+    echo "Configuring ${build_dir#"$repo_root"/} (CMake's report: ${build_dir#"$repo_root"/}/configure.log)"
+    if ! cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >"$build_dir/configure.log" 2>&1
+    then
+        cat "$build_dir/configure.log" >&2
+        echo "CMake could not configure ${build_dir#"$repo_root"/}; its report is above." >&2
+        exit 1
+    fi
     cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# Whether there is a screen for the window: X11, Wayland, or a platform chosen for Qt by hand.
+have_display() {
+    [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]
+}
+
+# Runs the program in place of this script. Started outside a desktop session (su, ssh, a bare X
+# server) there is no XDG_RUNTIME_DIR, and Qt warns that it makes one itself; this makes the same
+# folder Qt would, without the warning.
+exec_program() {
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        local runtime_dir
+        runtime_dir="${TMPDIR:-/tmp}/runtime-$(id -un)"
+        if mkdir -p -m 0700 "$runtime_dir" 2>/dev/null && [ -O "$runtime_dir" ] \
+            && [ "$(stat -c %a "$runtime_dir")" = 700 ]; then
+            export XDG_RUNTIME_DIR=$runtime_dir
+        fi
+    fi
+    exec "$@"
 }

@@ -1,0 +1,203 @@
+#!/usr/bin/python3
+"""Runs the README's scripts as a newcomer without root or sudo would, and without a display, on copies of
+them in a scratch folder: they must say what to do, end with a non-zero code and never stop on a bare shell
+error. Stand-ins for sudo, apt-get, dpkg-query and cmake show what the scripts tried to do. With the built
+program given, also checks that the way run.sh starts it keeps Qt's runtime-folder warning away.
+
+As root (as in CI) the scripts run as the user nobody, through setpriv.
+
+Usage: scripts_test.py [PATH-TO-BUILT-PROGRAM]
+"""
+
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from test_support import Failure, die_with_parent, require_tools  # noqa: E402
+
+SCRIPTS = os.path.dirname(os.path.abspath(__file__))
+NOBODY = "65534"
+MISSING = "zins-no-such-package"
+# What a shell prints when a script stops on an error of its own rather than a message of the script's.
+BARE_ERRORS = ("command not found", "unbound variable", "syntax error", "No such file or directory")
+
+
+class Sandbox:
+    """A world-readable copy of the scripts, and a PATH without sudo in which stand-ins can be put first."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="zins-scripts-")
+        os.chmod(self.dir, 0o755)
+        shutil.copytree(SCRIPTS, os.path.join(self.dir, "scripts"),
+                        ignore=shutil.ignore_patterns("__pycache__", "*.py"))
+        self.stand_ins = os.path.join(self.dir, "stand-ins")
+        self.system = os.path.join(self.dir, "system")
+        self.calls = os.path.join(self.dir, "calls")
+        self.tmp = os.path.join(self.dir, "tmp")  # for TMPDIR, as /tmp is
+        for folder in (self.stand_ins, self.system, self.calls, self.tmp):
+            os.mkdir(folder)
+            os.chmod(folder, {self.calls: 0o777, self.tmp: 0o1777}.get(folder, 0o755))
+        for folder in ("/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"):
+            for name in os.listdir(folder) if os.path.isdir(folder) else ():
+                link = os.path.join(self.system, name)
+                if name != "sudo" and not os.path.lexists(link):
+                    os.symlink(os.path.join(folder, name), link)
+        os.chmod(self.dir, 0o755)
+
+    def stand_in(self, name, body="exit 0"):
+        """A command that notes its call in the calls folder, then runs `body`."""
+        path = os.path.join(self.stand_ins, name)
+        with open(path, "w", encoding="utf-8") as script:
+            script.write(f'#!/bin/bash\necho "$*" >> {self.calls}/{name}\n{body}\n')
+        os.chmod(path, 0o755)
+
+    def called(self):
+        return sorted(os.listdir(self.calls))
+
+    def reset(self):
+        """No stand-ins and no calls noted, for the next check."""
+        for folder in (self.stand_ins, self.calls):
+            for name in os.listdir(folder):
+                os.remove(os.path.join(folder, name))
+
+    def run(self, command, env_extra=None, timeout=20):
+        """Runs a bash command in the copy's folder as a user who is not root; returns (code, stdout, stderr,
+        seconds)."""
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR")}
+        env.update(PATH=f"{self.stand_ins}:{self.system}", HOME=self.dir, LC_ALL="C.UTF-8")
+        env.update(env_extra or {})
+        as_user = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] if os.geteuid() == 0 else []
+        started = time.monotonic()
+        try:
+            result = subprocess.run(as_user + ["/bin/bash", "-c", command], cwd=self.dir, env=env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    timeout=timeout, preexec_fn=die_with_parent)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{command!r} did not finish within {timeout} s") from None
+        return (result.returncode, result.stdout.decode(errors="replace"), result.stderr.decode(errors="replace"),
+                time.monotonic() - started)
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def ensure(packages):
+    return f"set -euo pipefail; source scripts/lib/common.sh; ensure_packages {packages}; echo all there"
+
+
+def expect_guidance(what, result, must_say, must_not_call=()):
+    code, out, err, _ = result
+    said = out + err
+    problems = []
+    if code == 0:
+        problems.append("it ended with exit code 0")
+    problems += [f"it did not say {text!r}" for text in must_say if text not in said]
+    problems += [f"it stopped on a shell error ({text!r})" for text in BARE_ERRORS if text in said]
+    if problems:
+        raise Failure(f"{what}: {'; '.join(problems)}. It said:\n{said}")
+    print(f"ok: {what}: exit code {code}, and it says:\n    " + err.strip().replace("\n", "\n    "))
+
+
+def check_without_sudo(box):
+    box.reset()
+    result = box.run(ensure(f"bash {MISSING}"))
+    expect_guidance("a missing package, no root and no sudo", result,
+                    (f"apt-get install {MISSING}\n", "run this script as root", "install sudo"))
+    if "apt-get install bash" in result[1] + result[2]:
+        raise Failure("it would install bash, which is installed")
+
+
+def check_sudo_refused(box):
+    box.reset()
+    box.stand_in("sudo", 'echo "$(id -un) is not in the sudoers file." >&2; exit 1')
+    expect_guidance("a missing package, and sudo refuses", box.run(ensure(MISSING)),
+                    (f"apt-get install {MISSING}\n",))
+
+
+def check_nothing_missing(box):
+    box.reset()
+    code, out, err, _ = box.run(ensure("bash coreutils"))
+    if code != 0 or out.strip() != "all there" or err.strip():
+        raise Failure(f"with every package installed, ensure_packages gave exit code {code} and said: {out}{err}")
+    print("ok: with every package installed it needs neither root nor sudo and says nothing")
+
+
+def check_run_without_display(box):
+    box.reset()
+    for name in ("dpkg-query", "apt-get", "cmake"):
+        box.stand_in(name, "exit 1")
+    code, out, err, seconds = box.run("scripts/run.sh")
+    expect_guidance("scripts/run.sh without a display", (code, out, err, seconds), ("DISPLAY", "WAYLAND_DISPLAY"))
+    if box.called():
+        raise Failure(f"without a display, scripts/run.sh still called {box.called()} before saying so")
+    print(f"ok: it said so after {seconds:.2f} s, before looking for, installing or building anything")
+
+
+def check_run_on_wayland_without_sudo(box):
+    """With only WAYLAND_DISPLAY, run.sh goes on to the packages; here none is installed, and it names them all."""
+    box.reset()
+    box.stand_in("dpkg-query", "exit 1")
+    box.stand_in("cmake", "exit 1")
+    result = box.run("scripts/run.sh", {"WAYLAND_DISPLAY": "wayland-0"})
+    expect_guidance("scripts/run.sh on Wayland, packages missing, no sudo", result,
+                    ("apt-get install cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation "
+                     "fonts-dejavu-core qt6-wayland\n",))
+    if "cmake" in box.called():
+        raise Failure("scripts/run.sh ran cmake although it could not install what the build needs")
+
+
+def check_program_start_is_quiet(box, built_program):
+    """Started outside a desktop session, with no XDG_RUNTIME_DIR, Qt warns that it is not set; started as run.sh
+    starts it, it does not."""
+    box.reset()
+    program = os.path.join(box.dir, "zinsberechnung")  # a copy, which the user nobody may run
+    shutil.copy(built_program, program)
+    user = "nobody" if os.geteuid() == 0 else pwd.getpwuid(os.geteuid()).pw_name
+    env = {"QT_QPA_PLATFORM": "offscreen", "PATH": box.system, "TMPDIR": box.tmp}
+    started = "timeout --preserve-status -s TERM 2 ./zinsberechnung"
+    _, out, err, _ = box.run(started, env)
+    if "XDG_RUNTIME_DIR not set" not in out + err:
+        raise Failure(f"started plainly without XDG_RUNTIME_DIR, the program did not warn; it said: {out}{err}")
+    shutil.rmtree(os.path.join(box.tmp, f"runtime-{user}"), ignore_errors=True)
+    code, out, err, _ = box.run(f"set -euo pipefail; source scripts/lib/common.sh; exec_program {started}", env)
+    if "XDG_RUNTIME_DIR" in out + err:
+        raise Failure(f"the program warned about XDG_RUNTIME_DIR: {out}{err}")
+    if not os.path.isdir(os.path.join(box.tmp, f"runtime-{user}")):
+        raise Failure(f"exec_program made no runtime folder; the program said: {out}{err}")
+    print(f"ok: started as run.sh starts it, the program says nothing about XDG_RUNTIME_DIR (exit code {code})")
+
+
+def main():
+    if len(sys.argv) > 2:
+        print(f"usage: {sys.argv[0]} [PATH-TO-BUILT-PROGRAM]", file=sys.stderr)
+        return 2
+    box = None
+    try:
+        require_tools({"setpriv": "util-linux", "timeout": "coreutils"})
+        box = Sandbox()
+        check_without_sudo(box)
+        check_sudo_refused(box)
+        check_nothing_missing(box)
+        check_run_without_display(box)
+        check_run_on_wayland_without_sudo(box)
+        if len(sys.argv) == 2:
+            check_program_start_is_quiet(box, os.path.abspath(sys.argv[1]))
+        print("PASSED")
+        return 0
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    finally:
+        if box is not None:
+            box.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
