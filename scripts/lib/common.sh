@@ -88,10 +88,10 @@ have_display() {
     [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]
 }
 
-# Runs the program in place of this script. Started outside a desktop session (su, ssh, a bare X
-# server) there is no XDG_RUNTIME_DIR, and Qt warns that it makes one itself; this makes the same
-# folder Qt would, without the warning.
-exec_program() {
+# Outside a desktop session (su, ssh, a bare X server, CI) there is no XDG_RUNTIME_DIR, and every
+# Qt program warns that it makes one itself; this makes the same folder Qt would, without the
+# warning.
+provide_runtime_dir() {
     if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
         local runtime_dir
         runtime_dir="${TMPDIR:-/tmp}/runtime-$(id -un)"
@@ -100,5 +100,10 @@ exec_program() {
             export XDG_RUNTIME_DIR=$runtime_dir
         fi
     fi
+}
+
+# Runs the program in place of this script.
+exec_program() {
+    provide_runtime_dir
     exec "$@"
 }
