@@ -142,7 +142,22 @@ REQUIRED_HARDENING = ("Position Independent Executable", "Stack protected", "Rea
 BUILTIN_ONLY = {"memcpy", "memmove", "memset"}
 
 
+def build_settings(build_dir):
+    settings = {}
+    with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            match = re.match(r"(CMAKE_BUILD_TYPE|ZINS_HARDEN|ZINS_SANITIZE):\w+=(.*)$", line.strip())
+            if match:
+                settings[match.group(1)] = match.group(2)
+    return settings
+
+
 def check_hardening(binary, build_dir):
+    settings = build_settings(build_dir)
+    if settings.get("CMAKE_BUILD_TYPE") not in ("Release", "RelWithDebInfo", "MinSizeRel") \
+            or settings.get("ZINS_HARDEN") not in ("ON", "TRUE", "1") or settings.get("ZINS_SANITIZE"):
+        raise Failure(f"a package is built hardened, from an optimised build without sanitizers; this build has "
+                      f"{settings}: configure it with -DCMAKE_BUILD_TYPE=Release")
     said = run("hardening-check", "--verbose", binary, check=False)
     lines = {key.strip(): value.strip() for key, value in
              (line.split(":", 1) for line in said.splitlines()[1:] if ":" in line and not line.startswith("\t"))}

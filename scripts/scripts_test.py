@@ -1,16 +1,20 @@
 #!/usr/bin/python3
 """Runs the README's scripts as a newcomer without root or sudo would, and without a display, on copies of
 them in a scratch folder: they must say what to do, end with a non-zero code and never stop on a bare shell
-error. Stand-ins for sudo, apt-get, dpkg-query and cmake show what the scripts tried to do. With the built
-program given, also checks that the way run.sh starts it keeps Qt's runtime-folder warning away.
+error. Stand-ins for sudo, apt-get, dpkg-query and cmake show what the scripts tried to do. The long checks of
+scripts/test.sh, clang-tidy and the fuzzers, run with stand-ins for the tools, must show their progress and
+fail on a finding. With the built program given, also checks that the way run.sh starts it keeps Qt's
+runtime-folder warning away.
 
 As root (as in CI) the scripts run as the user nobody, through setpriv.
 
 Usage: scripts_test.py [PATH-TO-BUILT-PROGRAM]
 """
 
+import json
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -50,9 +54,10 @@ class Sandbox:
                     os.symlink(os.path.join(folder, name), link)
         os.chmod(self.dir, 0o755)
 
-    def stand_in(self, name, body="exit 0"):
+    def stand_in(self, name, body="exit 0", folder=None):
         """A command that notes its call in the calls folder, then runs `body`."""
-        path = os.path.join(self.stand_ins, name)
+        path = os.path.join(folder or self.stand_ins, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as script:
             script.write(f'#!/bin/bash\necho "$*" >> {self.calls}/{name}\n{body}\n')
         os.chmod(path, 0o755)
@@ -153,6 +158,63 @@ def check_run_on_wayland_without_sudo(box):
         raise Failure("scripts/run.sh ran cmake although it could not install what the build needs")
 
 
+def checks(function):
+    return f"set -euo pipefail; source scripts/lib/common.sh; source scripts/lib/checks.sh; {function}"
+
+
+def writable_folder(box, relative):
+    path = os.path.join(box.dir, relative)
+    os.makedirs(path, exist_ok=True)
+    os.chmod(path, 0o777)
+    return path
+
+
+def check_clang_tidy_progress(box):
+    """Names each file with its number out of all, and fails showing the findings of a file that has some."""
+    box.reset()
+    sources = {"build/test": ["interest/read_number.cpp", "window/qt_window.cpp", "interest/read_number_test.cpp",
+                              "elsewhere/not_ours.cpp"],
+               "build/fuzz": ["interest/fuzz/read_number_fuzz.cpp"]}
+    for build, files in sources.items():
+        with open(os.path.join(writable_folder(box, build), "compile_commands.json"), "w", encoding="utf-8") as out:
+            json.dump([{"directory": build, "file": os.path.join(box.dir, file), "command": "c++ -c x"}
+                       for file in files], out)
+    box.stand_in("clang-tidy-14", 'case "$*" in *qt_window.cpp*) echo "qt_window.cpp:1:1: error: a finding"; '
+                                  'echo "1 warning generated."; exit 1;; esac')
+    code, out, err, _ = box.run(checks("run_clang_tidy"), {"TMPDIR": box.tmp})
+    expected = ["clang-tidy 1/4 interest/read_number.cpp", "clang-tidy 2/4 interest/read_number_test.cpp",
+                "clang-tidy 3/4 window/qt_window.cpp", "clang-tidy 4/4 interest/fuzz/read_number_fuzz.cpp"]
+    progress = [line for line in out.splitlines() if line.startswith("clang-tidy ") and "/" in line.split()[1]]
+    if code == 0 or progress != expected or "error: a finding" not in out or "warning generated" in out:
+        raise Failure(f"run_clang_tidy with one finding in four files ended with {code} and said:\n{out}{err}")
+    print("ok: clang-tidy names each file out of all as it starts it, and fails showing the finding")
+
+
+def check_fuzzing_progress(box):
+    """Prints the runs so far after each round of a few seconds, and stops on a fuzzer that fails."""
+    box.reset()
+    box.stand_in("cmake")
+    for target in ("read_number", "amount_text"):
+        corpus = os.path.join(box.dir, "interest/fuzz/corpus", target)
+        os.makedirs(corpus, exist_ok=True)
+        with open(os.path.join(corpus, "seed"), "w", encoding="utf-8") as seed:
+            seed.write("1")
+    fuzzers = os.path.join(writable_folder(box, "build/fuzz"), "interest/fuzz")
+    box.stand_in("read_number_fuzz", 'echo "stat::number_of_executed_units: 1000"', fuzzers)
+    box.stand_in("amount_text_fuzz", 'echo "stat::number_of_executed_units: 300"', fuzzers)
+    code, out, err, _ = box.run(checks("run_fuzzers 15"), {"TMPDIR": box.tmp})
+    rounds = re.findall(r"^fuzzing .*$", out, re.MULTILINE)
+    if code != 0 or rounds != [f"fuzzing {5 * n}/15 s: read_number {1000 * n} runs, amount_text {300 * n} runs"
+                               for n in (1, 2, 3)]:
+        raise Failure(f"run_fuzzers 15 ended with {code} and said:\n{out}{err}")
+    box.stand_in("amount_text_fuzz", 'echo "ERROR: AddressSanitizer: a fault"; exit 1', fuzzers)
+    code, out, err, _ = box.run(checks("run_fuzzers 15"), {"TMPDIR": box.tmp})
+    if code == 0 or len(re.findall(r"^fuzzing ", out, re.MULTILINE)) != 1 or "amount_text FAILED" not in out \
+            or "AddressSanitizer: a fault" not in out:
+        raise Failure(f"run_fuzzers with a failing fuzzer ended with {code} and said:\n{out}{err}")
+    print(f"ok: the fuzzers print the runs so far after each round ({rounds[0]}), and stop on a fault")
+
+
 def check_program_start_is_quiet(box, built_program):
     """Started outside a desktop session, with no XDG_RUNTIME_DIR, Qt warns that it is not set; started as run.sh
     starts it, it does not."""
@@ -187,6 +249,8 @@ def main():
         check_nothing_missing(box)
         check_run_without_display(box)
         check_run_on_wayland_without_sudo(box)
+        check_clang_tidy_progress(box)
+        check_fuzzing_progress(box)
         if len(sys.argv) == 2:
             check_program_start_is_quiet(box, os.path.abspath(sys.argv[1]))
         print("PASSED")
