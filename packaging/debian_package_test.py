@@ -96,20 +96,26 @@ def check_control(deb, version, architecture):
           f"Recommends: {fields['Recommends']}")
 
 
+# Notes at the info level that this package has no reason to earn: no BIND_NOW, and the compiler's .comment section.
+UNWANTED_NOTES = ("hardening-no-bindnow", "binary-has-unneeded-section")
+
+
 def check_lintian(deb):
-    """Debian's own package checker: no errors, no warnings. Its notes at the info level are printed."""
+    """Debian's own package checker: no errors, no warnings, none of the unwanted notes. Its other notes at the info
+    level are printed."""
     result = subprocess.run(["lintian", "--display-info", "--fail-on", "error,warning", deb],
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
                             preexec_fn=die_with_parent)
     said = result.stdout.decode(errors="replace")
-    findings = [line for line in said.splitlines() if re.match(r"[EWXO]: ", line)]
+    findings = [line for line in said.splitlines()
+                if re.match(r"[EWXO]: ", line) or re.match(rf"I: \S+ ({'|'.join(UNWANTED_NOTES)})\b", line)]
     for line in said.splitlines():
         if line.startswith("I: "):
             print(f"    lintian note: {line}")
     if result.returncode != 0 or findings:
         raise Failure(f"lintian exited with {result.returncode} and found: "
                       + ("; ".join(findings) or result.stderr.decode(errors="replace").strip()))
-    print("ok: lintian finds no errors and no warnings")
+    print("ok: lintian finds no errors, no warnings, no BIND_NOW or .comment note")
 
 
 def check_contents(deb):
