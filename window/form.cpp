@@ -59,7 +59,7 @@ QFont fontOf(ControlFont font) {
     return arial;
 }
 
-Form::Form() {
+Form::Form(QWidget* parent) : QWidget(parent) {
     QAccessible::installFactory(formAsWindow);
     setObjectName(toQString(kFormName));
     setFixedSize(kClientSize);

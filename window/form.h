@@ -32,7 +32,8 @@ class Form final : public QWidget {
     Q_OBJECT
 
 public:
-    Form();
+    // A top-level window; a parent is only for tests that embed it.
+    explicit Form(QWidget* parent = nullptr);
 
     // The control of a row of kControls, as the widget of that row's kind; every row has one.
     template <std::size_t row>

@@ -1,3 +1,4 @@
+// GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 #include "form.h"
 #include "form_layout.h"
 #include "german_qt_texts.h"
@@ -106,14 +107,14 @@ protected:
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
 
     // As a user does it: click into the box, select everything, type over it.
-    void typeInto(const char* name, const QString& text) const {
+    void typeInto(const char* name, const char* text) const {
         QLineEdit* edit = box(name);
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
     }
 
-    void calculate(const QString& kapital, const QString& zinssatz, const QString& tage) const {
+    void calculate(const char* kapital, const char* zinssatz, const char* tage) const {
         typeInto("txtKapital", kapital);
         typeInto("txtZinssatz", zinssatz);
         typeInto("txtTage", tage);
@@ -224,7 +225,7 @@ TEST_F(QtWindowTest, CalculateAndResetCycleUnderGermanSettings) {
         const QString before = edit->text();
         EXPECT_TRUE(edit->isReadOnly());
         QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClicks(edit, "77");
+        QTest::keyClicks(edit, QStringLiteral("77"));
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_EQ(edit->text(), before);
     }
@@ -270,7 +271,7 @@ TEST_F(QtWindowTest, ResultCanBeCopied) {
     const std::unique_ptr<QMenu> menu(zinsen->createStandardContextMenu());
     const QList<QAction*> actions = menu->actions();
     const auto copy = std::find_if(actions.begin(), actions.end(),
-                                   [](const QAction* action) { return action->text().startsWith("&Kopieren"); });
+                                   [](const QAction* action) { return action->text().startsWith(QStringLiteral("&Kopieren")); });
     ASSERT_NE(copy, actions.end());
     EXPECT_TRUE((*copy)->isEnabled());
 }
