@@ -374,8 +374,15 @@ TEST_F(QtWindowTest, TheResultIsReadableWhateverThePalette) {
         const char* name;
         QPalette palette;
     };
-    const QPalette system = QApplication::palette();
-    for (const Case& c : {Case{"system", system}, Case{"dark", darkPalette()}}) {
+    // Puts the system's palette back however the test ends.
+    struct PaletteRestorer {
+        QPalette system = QApplication::palette();
+        PaletteRestorer() = default;
+        PaletteRestorer(const PaletteRestorer&) = delete;
+        PaletteRestorer& operator=(const PaletteRestorer&) = delete;
+        ~PaletteRestorer() { QApplication::setPalette(system); }
+    } restorer;
+    for (const Case& c : {Case{"system", restorer.system}, Case{"dark", darkPalette()}}) {
         SCOPED_TRACE(c.name);
         QApplication::setPalette(c.palette);
         open(kGerman);
@@ -391,7 +398,6 @@ TEST_F(QtWindowTest, TheResultIsReadableWhateverThePalette) {
         EXPECT_GE(contrast(darkest, QColor(224, 224, 224)), 4.5) << "text " << darkest.name().toStdString();
         EXPECT_EQ(lightest, QColor(224, 224, 224)) << "nothing lighter than the grey is drawn in it";
     }
-    QApplication::setPalette(system);
 }
 
 TEST_F(QtWindowTest, APasteLongerThanQtsDefaultLimitIsReadInFull) {
