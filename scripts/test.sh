@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the main build with g++,
-# then the unit tests under sanitizers, the fuzzers for a bounded time, and clang-tidy.
+# then the unit tests under sanitizers, the fuzzers for a bounded time, clang-tidy and clazy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
 
 ensure_packages "${program_packages[@]}" libgtest-dev libbenchmark-dev \
     python3 python3-xlib xvfb x11-utils xdotool xclip desktop-file-utils appstream dpkg-dev file \
-    clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 lintian devscripts man-db
+    clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 lintian devscripts man-db clazy
 provide_runtime_dir
 
 stage "Main build (g++, Release) and every test"
@@ -23,5 +24,8 @@ run_fuzzers 30
 
 stage "clang-tidy (warnings are errors)"
 run_clang_tidy
+
+stage "clazy (warnings are errors)"
+run_clazy
 
 stage "All tests and checks passed"
