@@ -127,6 +127,13 @@ def program_env(base_env, **settings):
     return env
 
 
+def ending(code):
+    """How a process ended, from its return code, in words."""
+    if code < 0:
+        return f"was killed by {signal.Signals(-code).name}"
+    return f"exited with {code}"
+
+
 class Program:
     """One run of zinsberechnung, its standard error kept in a file."""
 
@@ -151,8 +158,8 @@ class Program:
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                raise Failure(f"{self.label}: zinsberechnung exited with {self.process.returncode} before loading "
-                              f"a platform plugin; it said: {self.own_messages().strip()!r}")
+                raise Failure(f"{self.label}: zinsberechnung {ending(self.process.returncode)} before loading a "
+                              f"platform plugin; it said: {self.own_messages().strip()!r}")
             try:
                 with open(f"/proc/{self.process.pid}/maps") as maps:
                     found = re.search(r"/platforms/(lib\S+\.so)$", maps.read(), re.MULTILINE)
@@ -169,7 +176,7 @@ class Program:
         except subprocess.TimeoutExpired:
             raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}") from None
         if code != 0:
-            raise Failure(f"{self.label}: zinsberechnung exited with {code} after {how}, expected 0; "
+            raise Failure(f"{self.label}: zinsberechnung {ending(code)} after {how}, expected to exit with 0; "
                           f"it said: {self.own_messages().strip()!r}")
         step(f"{self.label}: exited with 0 after {how}")
 
