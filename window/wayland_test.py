@@ -174,11 +174,24 @@ class Program:
         try:
             code = self.process.wait(timeout=5)
         except subprocess.TimeoutExpired:
-            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}") from None
+            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
+                          f"{self.threads()}") from None
         if code != 0:
             raise Failure(f"{self.label}: zinsberechnung {ending(code)} after {how}, expected to exit with 0; "
                           f"it said: {self.own_messages().strip()!r}")
         step(f"{self.label}: exited with 0 after {how}")
+
+    def threads(self):
+        """What each thread of the program waits in, to tell a hang from a slow exit."""
+        waits = []
+        for task in sorted(os.listdir(f"/proc/{self.process.pid}/task")):
+            try:
+                with open(f"/proc/{self.process.pid}/task/{task}/comm") as comm, \
+                        open(f"/proc/{self.process.pid}/task/{task}/wchan") as wchan:
+                    waits.append(f"{comm.read().strip()} in {wchan.read().strip() or '-'}")
+            except OSError:
+                pass
+        return f"its threads wait: {', '.join(waits)}"
 
     def stop(self):
         stop(self.process)
