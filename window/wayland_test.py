@@ -25,8 +25,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, start_weston, start_xvfb, stop,
-    wait_for_window, weston_screenshot)
+    Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_weston, start_xvfb,
+    stop, wait_for_window, weston_screenshot)
 
 TITLE = "Zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
@@ -255,7 +255,7 @@ def x11_reference(binary, x_env, work_dir):
         step("X11: typed the calculation and grabbed the window")
         # What the reference shows must be right too, else both could agree on a wrong result.
         run("xdotool", "key", "Tab", "ctrl+a", "ctrl+c", env=x_env)
-        shown = read_x11_clipboard(x_env)
+        shown = read_clipboard(x_env, EXPECTED_INTEREST)
         if shown != EXPECTED_INTEREST:
             raise Failure(f"X11: txtZinsen shows {shown!r}, expected {EXPECTED_INTEREST!r}")
         step(f"X11: txtZinsen shows {shown!r}")
@@ -264,17 +264,6 @@ def x11_reference(binary, x_env, work_dir):
         return at_start, after_calculation
     finally:
         program.stop()
-
-
-def read_x11_clipboard(x_env, seconds=2):
-    deadline = time.monotonic() + seconds
-    text = None
-    while time.monotonic() < deadline:
-        text = run("xclip", "-selection", "clipboard", "-o", env=x_env, timeout=3, check=False)
-        if text == EXPECTED_INTEREST:
-            break
-        time.sleep(0.05)
-    return text
 
 
 class Weston:

@@ -238,3 +238,15 @@ def weston_screenshot(clients_env, env, folder, timeout=10):
     if not written:
         raise Failure("weston-screenshooter wrote no file")
     return os.path.join(folder, written[-1])
+
+
+def read_clipboard(env, expected, seconds=2):
+    """The X clipboard's text, polled until it is `expected` or `seconds` have passed."""
+    deadline = time.monotonic() + seconds
+    text = None
+    while time.monotonic() < deadline:
+        text = run("xclip", "-selection", "clipboard", "-o", env=env, timeout=3, check=False)
+        if text == expected:
+            break
+        time.sleep(0.05)
+    return text
