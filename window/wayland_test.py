@@ -1,0 +1,424 @@
+#!/usr/bin/python3
+"""End-to-end test on Wayland: the real zinsberechnung under weston, with only WAYLAND_DISPLAY set,
+checked against the same program on X11.
+
+The X11 window is the reference: it is grabbed at start and after one calculation typed in, and the
+window under weston must show the same client area pixel for pixel in both states. On the way the
+test checks what the desktop gets from the program (platform, app id, title, fixed size) and ends it
+by the close button of the frame that Qt draws itself.
+
+Weston runs as an X11 client inside a private Xvfb, since only then does it have a seat that xdotool
+can drive; its pointer moves relatively, so every pointer move leaves its window and comes back in.
+
+Usage: wayland_test.py PATH-TO-ZINSBERECHNUNG
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from test_support import (  # noqa: E402
+    Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_weston, start_xvfb,
+    stop, wait_for_window, weston_screenshot)
+
+TITLE = "Zinsberechnung"
+APP_ID = "org.zinsberechnung.Zinsberechnung"
+CLIENT_SIZE = (489, 325)
+# From the start, where cmdEnde has the focus: Tab reaches txtKapital, txtZinssatz, txtTage and
+# cmdBerechnen in turn, and Space presses the focused button.
+CALCULATION = ("1000", "5", "90")
+EXPECTED_INTEREST = "12,50 €"
+
+WESTON_SIZE = (800, 600)  # inside Xvfb's 1024x768, which leaves room to move the pointer out of it
+OUTSIDE_WESTON = (1000, 700)
+PANEL_SPOT = (790, 4)  # on weston's top panel, which no window covers: the pointer waits there
+
+OVERALL_LIMIT_S = 150  # every wait is bounded too; this bounds the whole run on top of that
+
+TOOLS = {  # command -> Debian package that provides it
+    "Xvfb": "xvfb",
+    "xdpyinfo": "x11-utils",
+    "xdotool": "xdotool",
+    "xclip": "xclip",
+    "weston": "weston",
+    "weston-screenshooter": "weston",
+    "import": "imagemagick",
+    "convert": "imagemagick",
+}
+
+STARTED = time.monotonic()
+
+
+def step(message):
+    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
+
+
+class Image:
+    """An RGB picture, 8 bits per value, as rows of bytes."""
+
+    def __init__(self, path):
+        # ImageMagick turns any screenshot into binary PPM, which needs no decoder here.
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30, check=True).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        if header is None:
+            raise Failure(f"convert did not turn {path} into an 8-bit PPM")
+        self.path = path
+        self.width, self.height = int(header[1]), int(header[2])
+        self.pixels = ppm[header.end():]
+        if len(self.pixels) != self.width * self.height * 3:
+            raise Failure(f"{path}: {len(self.pixels)} bytes of pixels for {self.width}x{self.height}")
+
+    def row(self, y, left=0, width=None):
+        width = self.width - left if width is None else width
+        start = (y * self.width + left) * 3
+        return self.pixels[start:start + width * 3]
+
+    def pixel(self, x, y):
+        return self.row(y, x, 1)
+
+    def differing_pixels(self, part, left, top):
+        """How many pixels of `part` differ from this picture's with `part` put at (left, top)."""
+        count = 0
+        for y in range(part.height):
+            mine, theirs = self.row(top + y, left, part.width), part.row(y)
+            if mine != theirs:
+                count += sum(mine[i:i + 3] != theirs[i:i + 3] for i in range(0, len(mine), 3))
+        return count
+
+    def find(self, part):
+        """The (left, top) where `part` appears in this picture unchanged, or None."""
+        # Looks for the row of `part` with the most different pixels: a plain row matches anywhere.
+        key_y = max(range(part.height), key=lambda y: len({part.row(y)[i:i + 3] for i in range(0, part.width * 3, 3)}))
+        key = part.row(key_y)
+        for y in range(key_y, self.height - part.height + key_y + 1):
+            line = self.row(y)
+            at = line.find(key)
+            while at != -1:
+                if at % 3 == 0 and at // 3 + part.width <= self.width:
+                    left, top = at // 3, y - key_y
+                    if all(self.row(top + r, left, part.width) == part.row(r) for r in range(part.height)):
+                        return left, top
+                at = line.find(key, at + 1)
+        return None
+
+
+def type_calculation(x_env):
+    """Types the calculation from the starting focus and presses cmdBerechnen, keyboard only."""
+    for text in CALCULATION:
+        run("xdotool", "key", "Tab", "ctrl+a", env=x_env)
+        run("xdotool", "type", "--", text, env=x_env)  # type takes all that follows as its text
+    run("xdotool", "key", "Tab", "space", env=x_env)
+
+
+def program_env(base_env, **settings):
+    """The program's environment: nothing of a display but what `settings` gives, German locale."""
+    env = {key: value for key, value in base_env.items()
+           if not key.startswith(("LC_", "QT_", "WAYLAND_", "XDG_")) and key not in ("DISPLAY", "LANGUAGE")}
+    env["LANG"] = "de_DE.UTF-8"
+    env.update(settings)
+    return env
+
+
+def ending(code):
+    """How a process ended, from its return code, in words."""
+    if code < 0:
+        return f"was killed by {signal.Signals(-code).name}"
+    return f"exited with {code}"
+
+
+class Program:
+    """One run of zinsberechnung, its standard error kept in a file."""
+
+    def __init__(self, binary, env, work_dir, label):
+        self.label = label
+        self.stderr_path = os.path.join(work_dir, f"stderr-{label}.txt")
+        with open(self.stderr_path, "wb") as err:
+            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=err, preexec_fn=die_with_parent)
+        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as err:
+            return err.read().decode(errors="replace")
+
+    def own_messages(self):
+        """Standard error without the Wayland protocol log, which starts each line with a timestamp."""
+        return "\n".join(line for line in self.stderr().splitlines() if not re.match(r"\[\s*\d+\.\d+\]", line))
+
+    def platform_plugin(self, seconds=15):
+        """The file name of the Qt platform plugin the program loaded, read from its memory map."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"{self.label}: zinsberechnung {ending(self.process.returncode)} before loading a "
+                              f"platform plugin; it said: {self.own_messages().strip()!r}")
+            try:
+                with open(f"/proc/{self.process.pid}/maps") as maps:
+                    found = re.search(r"/platforms/(lib\S+\.so)$", maps.read(), re.MULTILINE)
+            except OSError:
+                found = None
+            if found:
+                return found[1]
+            time.sleep(0.02)
+        raise Failure(f"{self.label}: zinsberechnung loaded no platform plugin within {seconds} s")
+
+    def expect_exit_code_0(self, how):
+        try:
+            code = self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
+                          f"{self.threads()}") from None
+        if code != 0:
+            raise Failure(f"{self.label}: zinsberechnung {ending(code)} after {how}, expected to exit with 0; "
+                          f"it said: {self.own_messages().strip()!r}")
+        step(f"{self.label}: exited with 0 after {how}")
+
+    def threads(self):
+        """What each thread of the program waits in, to tell a hang from a slow exit."""
+        waits = []
+        for task in sorted(os.listdir(f"/proc/{self.process.pid}/task")):
+            try:
+                with open(f"/proc/{self.process.pid}/task/{task}/comm") as comm, \
+                        open(f"/proc/{self.process.pid}/task/{task}/wchan") as wchan:
+                    waits.append(f"{comm.read().strip()} in {wchan.read().strip() or '-'}")
+            except OSError:
+                pass
+        return f"its threads wait: {', '.join(waits)}"
+
+    def stop(self):
+        stop(self.process)
+
+
+def settled_grab(grab, name, seconds=10):
+    """Grabs until two grabs in a row agree, so that no repaint is caught half done."""
+    deadline = time.monotonic() + seconds
+    previous = grab(f"{name}-0")
+    attempt = 1
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        current = grab(f"{name}-{attempt}")
+        if current.pixels == previous.pixels:
+            return current
+        previous, attempt = current, attempt + 1
+    raise Failure(f"{name}: the picture kept changing for {seconds} s")
+
+
+def wait_until_focused(x_env, window, seconds=3):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if run("xdotool", "getwindowfocus", env=x_env, check=False).strip() == window:
+            return
+        time.sleep(0.02)
+    raise Failure(f"X window {window} did not get the keyboard focus within {seconds} s")
+
+
+def x11_reference(binary, x_env, work_dir):
+    """Runs the program on X11 alone; returns its client area at start and after the calculation."""
+    program = Program(binary, program_env(os.environ, DISPLAY=x_env["DISPLAY"],
+                                          XDG_RUNTIME_DIR=x_env["XDG_RUNTIME_DIR"]), work_dir, "X11")
+    try:
+        plugin = program.platform_plugin()
+        if plugin != "libqxcb.so":
+            raise Failure(f"X11: with only DISPLAY set, zinsberechnung loaded {plugin}, not libqxcb.so")
+        window = wait_for_window(program.process, x_env, TITLE)
+        geometry = dict(line.split("=", 1) for line in
+                        run("xdotool", "getwindowgeometry", "--shell", window, env=x_env).split())
+        left, top = int(geometry["X"]), int(geometry["Y"])
+        # The pointer stays off the window, so that no control is drawn hovered.
+        corner_covered = left + CLIENT_SIZE[0] > 1023 and top + CLIENT_SIZE[1] > 767
+        away = (0, 0) if corner_covered else (1023, 767)
+        run("xdotool", "mousemove", str(away[0]), str(away[1]), env=x_env)
+        # With no window manager nothing activates the window; under weston it is active from the start.
+        run("xdotool", "windowfocus", window, env=x_env)
+        wait_until_focused(x_env, window)
+
+        def grab(name):
+            path = os.path.join(work_dir, f"x11-{name}.png")
+            run("import", "-window", window, "-depth", "8", path, env=x_env)
+            return Image(path)
+
+        at_start = settled_grab(grab, "start")
+        if (at_start.width, at_start.height) != CLIENT_SIZE:
+            raise Failure(f"X11: the window is {at_start.width}x{at_start.height}, expected "
+                          f"{CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
+        step(f"X11: grabbed window {window} at start")
+        type_calculation(x_env)
+        after_calculation = settled_grab(grab, "calculated")
+        step("X11: typed the calculation and grabbed the window")
+        # What the reference shows must be right too, else both could agree on a wrong result.
+        run("xdotool", "key", "Tab", "ctrl+a", "ctrl+c", env=x_env)
+        shown = read_clipboard(x_env, EXPECTED_INTEREST)
+        if shown != EXPECTED_INTEREST:
+            raise Failure(f"X11: txtZinsen shows {shown!r}, expected {EXPECTED_INTEREST!r}")
+        step(f"X11: txtZinsen shows {shown!r}")
+        close_by_frame(x_env, window)
+        program.expect_exit_code_0("WM_DELETE_WINDOW")
+        return at_start, after_calculation
+    finally:
+        program.stop()
+
+
+class Weston:
+    """Weston as a window of the Xvfb, with a pointer that xdotool moves and clicks."""
+
+    def __init__(self, x_env, work_dir):
+        self.x_env = x_env
+        self.work_dir = work_dir
+        self.process, self.clients_env = start_weston(x_env, work_dir, backend="x11", size=WESTON_SIZE,
+                                                      screenshots=True)
+        step(f"weston runs (pid {self.process.pid}) in a window of {x_env['DISPLAY']}")
+        self.shots = 0
+        self.point_at(PANEL_SPOT)
+
+    def point_at(self, spot):
+        # Weston takes the pointer's place anew only where it enters weston's window.
+        run("xdotool", "mousemove", str(OUTSIDE_WESTON[0]), str(OUTSIDE_WESTON[1]), "sleep", "0.05",
+            "mousemove", str(spot[0]), str(spot[1]), "sleep", "0.05", env=self.x_env)
+
+    def click(self, spot):
+        self.point_at(spot)
+        run("xdotool", "click", "1", "sleep", "0.05", env=self.x_env)
+        self.point_at(PANEL_SPOT)
+
+    def screenshot(self, name):
+        self.shots += 1
+        folder = os.path.join(self.work_dir, f"weston-{self.shots:03d}-{name}")
+        return Image(weston_screenshot(self.clients_env, self.x_env, folder))
+
+    def wait_for(self, part, name, seconds=15):
+        """Takes screenshots until `part` appears in one; returns its (left, top) there."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            found = self.screenshot(name).find(part)
+            if found is not None:
+                return found
+            time.sleep(0.1)
+        raise Failure(f"no screenshot within {seconds} s shows the client area as X11 does it ({name})")
+
+    def stop(self):
+        stop(self.process)
+
+
+def requests_of(stderr, request):
+    """The arguments of each xdg_toplevel request of that name in the program's protocol log."""
+    return re.findall(rf"-> xdg_toplevel@\d+\.{request}\((.*)\)$", stderr, re.MULTILINE)
+
+
+def check_what_the_desktop_gets(program):
+    log = program.stderr()
+    app_ids, titles = requests_of(log, "set_app_id"), requests_of(log, "set_title")
+    if app_ids != [f'"{APP_ID}"']:
+        raise Failure(f"the program sent the app ids {app_ids}, expected just \"{APP_ID}\"")
+    if not titles or titles[-1] != f'"{TITLE}"':
+        raise Failure(f"the program sent the titles {titles}, the last of them should be \"{TITLE}\"")
+    expected = f"{CLIENT_SIZE[0]}, {CLIENT_SIZE[1]}"
+    for request in ("set_min_size", "set_max_size"):
+        sizes = requests_of(log, request)
+        if not sizes or sizes[-1] != expected:
+            raise Failure(f"the program's {request} requests were {sizes}, the last should be ({expected})")
+    step(f"Wayland: app id {app_ids[0]}, title {titles[-1]}, minimum and maximum size ({expected})")
+
+
+def close_button(screen, client_left, client_top):
+    """A point inside the close button of Qt's own frame: the rightmost mark in the title bar."""
+    frame = screen.pixel(client_left, client_top - 1)
+    title_top = client_top - 1
+    while title_top > 0 and screen.pixel(client_left, title_top - 1) == frame:
+        title_top -= 1
+    middle = (title_top + client_top) // 2
+    x = client_left + CLIENT_SIZE[0] - 1
+    while x > client_left and screen.pixel(x, middle) == frame:
+        x -= 1
+    if x <= client_left + CLIENT_SIZE[0] // 2:
+        raise Failure(f"found no button in the right half of the title bar (row {middle}) in {screen.path}")
+    return x - 3, middle
+
+
+def on_wayland(binary, x_env, work_dir, at_start, after_calculation):
+    weston = Weston(x_env, work_dir)
+    program = None
+    try:
+        env = program_env(os.environ, WAYLAND_DEBUG="1", **weston.clients_env)
+        program = Program(binary, env, work_dir, "Wayland")
+        plugin = program.platform_plugin()
+        if not plugin.startswith("libqwayland-"):
+            raise Failure(f"Wayland: zinsberechnung loaded the platform plugin {plugin}, not Qt's wayland one")
+        step(f"Wayland: zinsberechnung loaded {plugin}")
+        left, top = weston.wait_for(at_start, "start")
+        step(f"Wayland: the client area at ({left},{top}) matches the X11 window at start")
+        check_what_the_desktop_gets(program)
+
+        type_calculation(x_env)
+        deadline = time.monotonic() + 10
+        while True:
+            screen = weston.screenshot("calculated")
+            differing = screen.differing_pixels(after_calculation, left, top)
+            if differing == 0:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"after the calculation, {differing} pixels of the client area differ from the X11 "
+                              f"window's, which shows {EXPECTED_INTEREST!r} (see {screen.path})")
+            time.sleep(0.1)
+        step(f"Wayland: after the calculation the client area matches the X11 window, so it shows "
+             f"{EXPECTED_INTEREST!r}")
+
+        button = close_button(screen, left, top)
+        weston.click(button)
+        step(f"Wayland: clicked the frame's close button at {button}")
+        program.expect_exit_code_0("a click on the frame's close button")
+        said = program.own_messages().strip()
+        if said:
+            step(f"Wayland: stderr of zinsberechnung besides the protocol log: {said!r}")
+    finally:
+        if program is not None:
+            program.stop()
+        weston.stop()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    limit_run(OVERALL_LIMIT_S)
+    work_dir = tempfile.mkdtemp(prefix="zins-wayland-")
+    xvfb = None
+    passed = False
+    try:
+        if not os.access(binary, os.X_OK):
+            raise Failure(f"{binary} is not an executable file")
+        require_tools(TOOLS, xlib=True)
+        runtime_dir = os.path.join(work_dir, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        base = program_env(os.environ, XDG_RUNTIME_DIR=runtime_dir)
+        xvfb, display = start_xvfb(base, work_dir, on_retry=step)
+        x_env = {**base, "DISPLAY": display}
+        step(f"Xvfb runs on {display} (pid {xvfb.pid})")
+
+        at_start, after_calculation = x11_reference(binary, x_env, work_dir)
+        on_wayland(binary, x_env, work_dir, at_start, after_calculation)
+        step("PASSED")
+        passed = True
+        return 0
+    except Failure as failure:
+        step(f"FAILED: {failure}")
+        return 1
+    finally:
+        signal.alarm(0)
+        stop(xvfb)
+        if passed:
+            shutil.rmtree(work_dir, ignore_errors=True)
+        else:
+            step(f"screenshots and logs kept in {work_dir}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
