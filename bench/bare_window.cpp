@@ -1,6 +1,6 @@
 // The calculator's first frame and nothing behind it: the same form, built from the same layout
 // table, with the same texts, but no behaviour, no translations and no locale work.
-// It is the floor that bench/startup.sh compares the calculator's start-up against.
+// It is the floor that bench/startup.py compares the calculator's start-up against.
 #include "form.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <clocale>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
     // Where the user's locale is not installed, Qt would fall back to plain ASCII and warn; a UTF-8
@@ -23,5 +24,8 @@ int main(int argc, char* argv[]) {
 
     QtWindow window(separatorsOf(QLocale::system()));
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // Qt 6.4's Wayland client can deadlock in its display's destructor. The window is gone by now
+    // and nothing is left to save, so the program ends without tearing Qt down.
+    std::exit(exitCode);
 }
