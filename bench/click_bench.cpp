@@ -1,3 +1,4 @@
+// Google Benchmark registers every benchmark through a static of its own: clazy:excludeall=non-pod-global-static
 // One calculation as a click does it: read three texts, compute the interest, write the amount.
 // Three routes side by side, each over the same two sets of inputs (Arg 0 and 1):
 //   Ours     read_number three times, simple_interest, amount_text;

@@ -1,24 +1,11 @@
-// Reads a number as the user types it under their regional separators.
-//
-// Accepted forms, and nothing else:
-//   [blanks] [sign] mantissa [exponent] [blanks]
-//   blanks    space, tab, U+00A0, U+202F
-//   sign      '+', '-' or the separators' own minus text (e.g. U+2212)
-//   mantissa  integer digits, fraction digits after the decimal separator,
-//             or both; at least one digit in all. Integer digits may be grouped
-//             in threes counted leftward from the decimal separator; no
-//             grouping in the fraction.
-//   exponent  'e' or 'E', optional sign, at least one digit
-// Where the group separator is space-like, any of space, U+00A0 and U+202F
-// stands in for it; where it is U+2019, so does the ASCII apostrophe.
-//
-// The significant digits are gathered as plain ASCII in a stack buffer. Short
-// ones that fit a double exactly are converted with one exact operation;
-// all others once with std::from_chars. Either way the result is the
-// correctly rounded double, nothing allocates, and nothing here depends on
-// the C or C++ locale.
+// How it reads: the blanks and the one unit are taken off both ends first, then the sign,
+// mantissa and exponent are read from the front in one pass. The significant digits are
+// gathered as plain ASCII in a stack buffer and converted once with std::from_chars, which
+// rounds correctly; nothing allocates, and nothing here depends on the C or C++ locale.
 
 #include "read_number.h"
+
+#include "white_space.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +20,8 @@ namespace interest {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kBlanks = {" ", "\t", "\u00A0", "\u202F"};
+constexpr std::string_view kEuro = "\u20AC";
+constexpr std::string_view kPercent = "%";
 constexpr std::array<std::string_view, 3> kSpaceLikeGroups = {" ", "\u00A0", "\u202F"};
 constexpr std::string_view kRightSingleQuote = "\u2019";
 
@@ -70,8 +58,13 @@ bool starts_with(std::string_view rest, std::string_view prefix) {
     return true;
 }
 
-bool ends_with(std::string_view rest, std::string_view suffix) {
-    return rest.size() >= suffix.size() && starts_with(rest.substr(rest.size() - suffix.size()), suffix);
+// Removes `suffix` from the back of `rest` if it is there.
+bool consume_back(std::string_view& rest, std::string_view suffix) {
+    if (rest.size() < suffix.size() || !starts_with(rest.substr(rest.size() - suffix.size()), suffix)) {
+        return false;
+    }
+    rest.remove_suffix(suffix.size());
+    return true;
 }
 
 // Removes `prefix` from the front of `rest` if it is there.
@@ -89,21 +82,17 @@ bool consume_any(std::string_view& rest, const std::array<std::string_view, N>& 
     return false;
 }
 
-std::string_view trim_blanks(std::string_view text) {
-    for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (std::string_view blank : kBlanks) {
-            if (starts_with(text, blank)) {
-                text.remove_prefix(blank.size());
-                trimmed = true;
-            }
-            if (ends_with(text, blank)) {
-                text.remove_suffix(blank.size());
-                trimmed = true;
-            }
-        }
+// The signed number with the blanks around it and its unit, if any, taken off; nothing
+// for a text with two units. The number itself is read later.
+std::optional<std::string_view> without_blanks_and_unit(std::string_view text) {
+    std::string_view rest = trim_back(trim_front(text, Blanks::any), Blanks::any);
+    const bool unit_before = consume(rest, kEuro);
+    if (unit_before) rest = trim_front(rest, Blanks::within_one_line);
+    if (consume_back(rest, kEuro) || consume_back(rest, kPercent)) {
+        if (unit_before) return std::nullopt;
+        rest = trim_back(rest, Blanks::within_one_line);
     }
-    return text;
+    return rest;
 }
 
 // Returns true for a minus sign; a missing sign counts as plus.
@@ -308,7 +297,9 @@ std::optional<double> to_double(const SignificantDigits& significant, std::int64
 }  // namespace
 
 std::optional<double> read_number(std::string_view text, const Separators& separators) {
-    std::string_view rest = trim_blanks(text);
+    const std::optional<std::string_view> number = without_blanks_and_unit(text);
+    if (!number) return std::nullopt;
+    std::string_view rest = *number;
     const bool negative = consume_sign(rest, separators);
 
     SignificantDigits significant;

@@ -4,10 +4,11 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
 
 ensure_packages "${program_packages[@]}" libgtest-dev libbenchmark-dev \
     python3 python3-xlib xvfb x11-utils xdotool xclip desktop-file-utils appstream dpkg-dev file \
-    clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14
+    clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 clazy
 
 stage "Main build (g++, Release) and every test"
 build_dir="$repo_root/build/test"
@@ -22,5 +23,8 @@ run_fuzzers 30
 
 stage "clang-tidy (warnings are errors)"
 run_clang_tidy
+
+stage "clazy (warnings are errors)"
+run_clazy
 
 stage "All tests and checks passed"

@@ -10,11 +10,11 @@
 
 namespace {
 
-const std::string kEntryCaption = "Berechnen";
-const std::string kResultCaption = "Neu Berechnen";
-const std::string kOverflowMessage = "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen.";
+constexpr const char* kEntryCaption = "Berechnen";
+constexpr const char* kResultCaption = "Neu Berechnen";
+constexpr const char* kOverflowMessage = "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen.";
 // The integer 0 as text: locale-independent, there is nothing to group or separate.
-const std::string kZero = std::to_string(0);
+std::string zero() { return std::to_string(0); }
 
 constexpr std::array kInputs = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
 
@@ -33,7 +33,7 @@ void FrmZinsen::initialize() {
     window_.setCaption(Captioned::lblTage, "Tage");
     window_.setCaption(Captioned::lblZinsen, "Zinsen");
     for (const TextBox input : kInputs) {
-        window_.setText(input, kZero);
+        window_.setText(input, zero());
         window_.setAlignment(input, Alignment::right);
     }
     window_.setText(TextBox::txtZinsen, "");
@@ -82,7 +82,7 @@ void FrmZinsen::calculate() {
 void FrmZinsen::reset() {
     window_.setCaption(Captioned::cmdBerechnen, kEntryCaption);
     for (const TextBox input : kInputs) {
-        window_.setText(input, kZero);
+        window_.setText(input, zero());
     }
     window_.setText(TextBox::txtZinsen, "");
     for (const TextBox input : kInputs) {

@@ -1,3 +1,4 @@
+// GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 #include "behaviour.h"
 #include "test_separators.h"
 
@@ -184,7 +185,7 @@ TEST_F(FrmZinsenTest, OverflowShowsAnErrorAndLeavesTheWindowAsItWas) {
 
 TEST_F(FrmZinsenTest, ModeIsTheCaptionReadOnEveryClick) {
     // Any caption but exactly "Berechnen" means result mode, so the click resets.
-    for (const std::string caption : {"Neu Berechnen", "berechnen", "Berechnen ", ""}) {
+    for (const char* caption : {"Neu Berechnen", "berechnen", "Berechnen ", ""}) {
         SCOPED_TRACE(caption);
         typeInputs("10000", "5", "90");
         window.setCaption(Captioned::cmdBerechnen, caption);

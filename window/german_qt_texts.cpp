@@ -1,12 +1,10 @@
 #include "german_qt_texts.h"
 
-#include <QLibraryInfo>
 #include <QLocale>
 
-std::unique_ptr<QTranslator> germanQtTexts() {
+std::unique_ptr<QTranslator> germanQtTexts(const QString& folder) {
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
         return nullptr;
     }
     return translator;

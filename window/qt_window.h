@@ -1,16 +1,13 @@
 #pragma once
 
 #include "behaviour.h"
+#include "form.h"
 #include "separators.h"
 #include "window_ops.h"
 
-#include <QWidget>
+#include <variant>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-// The window frmZinsen on Qt Widgets: lays out the controls, carries out the window operations
+// The window frmZinsen on Qt Widgets: carries out the window operations on the form's controls
 // and hands the clicks to the behaviour. It holds no state of the calculation.
 class QtWindow final : private WindowOps {
 public:
@@ -32,21 +29,9 @@ private:
     void unload() override;
     void showError(const std::string& message) override;
 
-    QLineEdit* lineEdit(TextBox box) const;
-    QLabel* label(Captioned control) const;
-    QPushButton* button(Captioned control) const;
+    QLineEdit& lineEdit(TextBox box) const;
+    std::variant<QLabel*, QPushButton*> captioned(Captioned control) const;
 
-    QWidget form_;
-    QLabel* lblUeberschrift_;
-    QLabel* lblKapital_;
-    QLineEdit* txtKapital_;
-    QLabel* lblZinssatz_;
-    QLineEdit* txtZinssatz_;
-    QLabel* lblTage_;
-    QLineEdit* txtTage_;
-    QPushButton* cmdBerechnen_;
-    QLabel* lblZinsen_;
-    QLineEdit* txtZinsen_;
-    QPushButton* cmdEnde_;
+    Form form_;
     FrmZinsen behaviour_;
 };

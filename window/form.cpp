@@ -1,0 +1,108 @@
+#include "form.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString toQString(std::string_view latin1) {
+    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+}
+
+QWidget* newControl(const ControlLayout& layout, QWidget* parent) {
+    switch (layout.kind) {
+        case ControlKind::label: {
+            auto* label = new QLabel(parent);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::textBox: {
+            auto* box = new QLineEdit(parent);
+            // Qt's default of 32767 characters would cut a longer paste without a word.
+            box->setMaxLength(std::numeric_limits<int>::max());
+            return box;
+        }
+        case ControlKind::commandButton: {
+            auto* button = new QPushButton(parent);
+            // A focused button is pressed by Space or Enter; Enter in a text box presses nothing.
+            button->setAutoDefault(true);
+            return button;
+        }
+    }
+    Q_UNREACHABLE();
+}
+
+// Qt's own interface for a plain QWidget has the role of a filler; a form is a window.
+QAccessibleInterface* formAsWindow(const QString& className, QObject* object) {
+    if (className == QLatin1String(Form::staticMetaObject.className())) {
+        if (auto* form = qobject_cast<Form*>(object)) {
+            return new QAccessibleWidget(form, QAccessible::Window);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QFont fontOf(ControlFont font) {
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(font == ControlFont::heading ? 12 : 9.75);
+    arial.setWeight(font == ControlFont::heading ? QFont::Bold : QFont::Normal);
+    return arial;
+}
+
+Form::Form(QWidget* parent) : QWidget(parent) {
+    QAccessible::installFactory(formAsWindow);
+    setObjectName(toQString(kFormName));
+    setFixedSize(kClientSize);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/" ZINS_APP_ID ".png")));
+
+    for (std::size_t row = 0; row < kControls.size(); ++row) {
+        const ControlLayout& layout = kControls[row];
+        QWidget* widget = newControl(layout, this);
+        widget->setObjectName(toQString(layout.name));
+        widget->setGeometry(layout.geometry);
+        if (layout.font != ControlFont::windowDefault) {
+            widget->setFont(fontOf(layout.font));
+        }
+        controls_[row] = widget;
+    }
+
+    for (std::size_t row = 0; row < kControls.size(); ++row) {
+        if (!kControls[row].names.empty()) {
+            auto* label = static_cast<QLabel*>(controls_[row]);
+            label->setBuddy(findChild<QWidget*>(toQString(kControls[row].names), Qt::FindDirectChildrenOnly));
+        }
+    }
+
+    auto& result = control<rowOf(kResultBox)>();
+    QPalette grey = result.palette();
+    grey.setColor(QPalette::Base, kResultBackground);
+    // Whatever the system's text colour, it must stay readable on the fixed grey.
+    grey.setColor(QPalette::Text, kResultText);
+    result.setPalette(grey);
+
+    std::array<std::size_t, kControls.size()> tabOrder{};
+    for (std::size_t row = 0; row < tabOrder.size(); ++row) {
+        tabOrder[row] = row;
+    }
+    std::ranges::sort(tabOrder, {}, [](std::size_t row) { return kControls[row].tabIndex; });
+    QWidget* previous = nullptr;
+    for (const std::size_t row : tabOrder) {
+        if (kControls[row].kind == ControlKind::label) continue;
+        if (previous == nullptr) {
+            controls_[row]->setFocus();
+        } else {
+            QWidget::setTabOrder(previous, controls_[row]);
+        }
+        previous = controls_[row];
+    }
+}
