@@ -83,11 +83,12 @@ def check_window_icon(program):
         raise Failure(f"_NET_WM_ICON holds the sizes {sorted(icons)}, expected the program's icon of {width}x{height}")
     worst = 0
     for index, argb in enumerate(icons[(width, height)]):
-        expected = tuple(rgba[index * 4:index * 4 + 4])
+        expected = rgba[index * 4:index * 4 + 4]
         shown = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255)
-        # Where a pixel is transparent its colour does not show.
-        channels = 4 if expected[3] and shown[3] else 1
-        worst = max(worst, *(abs(a - b) for a, b in zip(shown[-channels:], expected[-channels:])))
+        # Colours weighted by their opacity, as they show: Qt's premultiplied round trip blurs
+        # the colour of nearly transparent pixels.
+        worst = max(worst, abs(shown[3] - expected[3]),
+                    *(abs(a * shown[3] - b * expected[3]) // 255 for a, b in zip(shown[:3], expected[:3])))
     if worst > 2:
         raise Failure(f"the {width}x{height} _NET_WM_ICON differs from {os.path.basename(ICON_PNG)} "
                       f"by up to {worst} in a colour channel")
