@@ -103,7 +103,7 @@ def scenario_calculate_and_close_by_frame(binary, desktop):
         check_window_icon(program)
         program.activate()
         for name, text in (("Kapital", "10000"), ("Zinssatz", "5"), ("Tage", "90")):
-            program.type_into(program.box(name), text)
+            program.type_into(name, text)
             step(f"A: typed {text} into {name}")
         program.click(program.button("Berechnen"))
         step("A: clicked Berechnen")

@@ -57,7 +57,7 @@ def to_entry_mode(program):
 def calculate(program, capital, rate, days):
     to_entry_mode(program)
     for name, text in (("Kapital", capital), ("Zinssatz", rate), ("Tage", days)):
-        program.paste_into(program.box(name), text)
+        program.paste_into(name, text)
     program.click(program.button(ENTRY_CAPTION))
 
 
@@ -82,14 +82,22 @@ def scenario_pastes(binary, desktop):
     program = Program(desktop, binary, "paste")
     try:
         program.activate()
+        failures = []
         for what, capital, rate, days, expected in CASES:
-            calculate(program, capital, rate, days)
-            if expected is None:
-                expect_nothing_changed(program, what)
-                step(f"{what}: ignored, as it should be")
-            else:
-                expect_result(program, expected, what)
-                step(f"{what}: Zinsen shows {expected!r}")
+            try:
+                calculate(program, capital, rate, days)
+                if expected is None:
+                    expect_nothing_changed(program, what)
+                    step(f"{what}: ignored, as it should be")
+                else:
+                    expect_result(program, expected, what)
+                    step(f"{what}: Zinsen shows {expected!r}")
+            except Failure as failure:
+                step(f"{what}: FAILED: {failure}")
+                failures.append(what)
+                program.expect_running(what)
+        if failures:
+            raise Failure(f"{len(failures)} of {len(CASES)} pastes went wrong: {', '.join(failures)}")
 
         *inputs, expected = FIRST_OF_TWO
         calculate(program, *inputs)
@@ -115,13 +123,29 @@ def message_box(program):
     return None
 
 
+def check_warning_icon(program, box):
+    """The message box's icon is drawn in the warning's yellow, not in the critical error's red."""
+    icons = [child for child in box if child.getRoleName() == "image"]
+    if len(icons) != 1:
+        raise Failure(f"the message box shows {len(icons)} images through AT-SPI, expected one icon")
+    pixels = [pixel for row in program.desktop.screenshot(*program.extents(icons[0])) for pixel in row]
+    yellow = sum(1 for red, green, blue in pixels if red > 200 and green > 200 and blue < 80)
+    red = sum(1 for r, green, blue in pixels if r > 200 and green < 80 and blue < 80)
+    if yellow < len(pixels) // 10 or red > 0:
+        raise Failure(f"the message box's icon has {yellow} yellow and {red} red pixels of {len(pixels)}: "
+                      f"not the warning icon")
+    step(f"its icon is the warning: {yellow} of its {len(pixels)} pixels are yellow, none red")
+
+
 def check_overflow_message(program):
     """The overflow is reported in a message box with the warning icon; the window then carries on."""
     calculate(program, *OVERFLOW)
     box = wait_until(lambda: message_box(program), "the overflow showed no alert or dialog through AT-SPI")
-    step(f"the overflow shows a message box: a {box.getRoleName()} named {box.name!r}")
-    for child in box:
-        step(f"  {child.getRoleName()} {child.name!r} {program.extents(child)}")
+    texts = [child.name for child in box if child.getRoleName() == "label"]
+    if not any(text.startswith("Überlauf") for text in texts):
+        raise Failure(f"the message box says {texts}, expected the overflow message")
+    step(f"the overflow shows a message box: a {box.getRoleName()} saying {texts}")
+    check_warning_icon(program, box)
     program.press_enter()
     wait_until(lambda: message_box(program) is None, "Enter did not close the overflow message")
     program.expect_running("the overflow message")

@@ -157,7 +157,25 @@ class Program:
         return found[0]
 
     def box(self, name):
-        return self.control("text", name)
+        """The text box named `name`; failing a name, the one beside the label of that caption, where a
+        sighted user finds it, so that a test of something else still reaches the box (the names
+        have their own test)."""
+        if any(role == "text" and child_name == name for role, child_name, _ in self.controls()):
+            return self.control("text", name)
+        label_left, label_top, _, label_height = self.extents(self.control("label", name))
+
+        def overlap(box):
+            left, top, _, height = self.extents(box)
+            return min(top + height, label_top + label_height) - max(top, label_top) if left > label_left else 0
+        boxes = [child for role, _, child in self.controls() if role == "text"]
+        beside = max(boxes, key=overlap)
+        if overlap(beside) > 0:
+            return beside
+        # A hidden box has no place on the screen: the one such box is the one sought.
+        hidden = [box for box in boxes if self.extents(box)[2:] == (0, 0)]
+        if len(hidden) == 1:
+            return hidden[0]
+        return self.control("text", name)  # fails, listing what there is
 
     def button_named(self, name):
         """The push button with this caption, or None."""
@@ -215,10 +233,11 @@ class Program:
         wait_until(lambda: run("xdotool", "getwindowfocus", env=self.env, check=False).strip() == self.window,
                    "the window did not get the keyboard focus after a click into it")
 
-    def type_into(self, box, text):
+    def type_into(self, name, text):
+        box = self.box(name)
         self.click(box)
         run("xdotool", "key", "ctrl+a", "type", "--", text, env=self.env)
-        wait_until(lambda: self.text(box) == text, f"{self.label}: {box.name} did not show the typed {text!r}")
+        wait_until(lambda: self.text(box) == text, f"{self.label}: {name} did not show the typed {text!r}")
 
     def set_clipboard(self, text):
         # xclip stays to serve the clipboard until someone else owns it; it must not hold our stdout.
@@ -235,13 +254,14 @@ class Program:
                 return text
             time.sleep(0.05)
 
-    def paste_into(self, box, text):
-        """Pastes `text` as the box's whole content with ctrl+v, as from another program."""
+    def paste_into(self, name, text):
+        """Pastes `text` as the whole content of the box `name` with ctrl+v, as from another program."""
+        box = self.box(name)
         self.set_clipboard(text)
         self.click(box)
         run("xdotool", "key", "ctrl+a", "ctrl+v", env=self.env)
         shown = f"{text[:30]!r}..." if len(text) > 40 else repr(text)
-        wait_until(lambda: self.text(box) == text, f"{self.label}: {box.name} did not take the pasted {shown} "
+        wait_until(lambda: self.text(box) == text, f"{self.label}: {name} did not take the pasted {shown} "
                    f"({len(text)} characters; it holds {len(self.text(box))})")
 
     def copy_from(self, box, expected):
