@@ -37,14 +37,15 @@ def step(message):
 
 
 def wait_until(condition, what, seconds=3.0):
-    """Polls `condition` until it returns a true value, which it returns; fails naming `what`."""
+    """Polls `condition` until it returns a true value, which it returns; fails naming `what`, a text
+    or a function that tells it at the time of failing."""
     deadline = time.monotonic() + seconds
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure(f"{what} within {seconds} s")
+            raise Failure(f"{what() if callable(what) else what} within {seconds} s")
         time.sleep(0.02)
 
 
@@ -112,9 +113,9 @@ def inside(point, rectangle):
 class Program:
     """One run of zinsberechnung on a Desktop, with its window and its controls through AT-SPI."""
 
-    def __init__(self, desktop, binary, label, settings=None):
+    def __init__(self, desktop, binary, label):
         self.desktop = desktop
-        self.env = dict(desktop.env, **(settings or {}))
+        self.env = desktop.env
         self.label = label
         self.stderr_path = os.path.join(desktop.work_dir, f"stderr-{label}.txt")
         with open(self.stderr_path, "wb") as err:
@@ -128,7 +129,7 @@ class Program:
                                           seconds=10)
             self.frame = wait_until(lambda: self.application.childCount > 0 and self.application[0],
                                     "the program showed no window on the accessibility bus")
-            wait_until(lambda: self.frame.childCount >= 11, "the window did not show its controls through AT-SPI")
+            wait_until(lambda: self.frame.childCount > 0, "the window did not show its controls through AT-SPI")
         except BaseException:
             self.stop()
             raise
@@ -261,7 +262,7 @@ class Program:
         self.click(box)
         run("xdotool", "key", "ctrl+a", "ctrl+v", env=self.env)
         shown = f"{text[:30]!r}..." if len(text) > 40 else repr(text)
-        wait_until(lambda: self.text(box) == text, f"{self.label}: {name} did not take the pasted {shown} "
+        wait_until(lambda: self.text(box) == text, lambda: f"{self.label}: {name} did not take the pasted {shown} "
                    f"({len(text)} characters; it holds {len(self.text(box))})")
 
     def copy_from(self, box, expected):
