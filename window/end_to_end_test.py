@@ -25,11 +25,14 @@ EXPECTED_INTEREST = "125,00 €"
 def check_screen_reader_view(program):
     """The window is announced as a window with its title, each text box by its label."""
     role, name = program.frame.getRoleName(), program.frame.name
-    if (role, name) != ("frame", "Zinsberechnung"):
-        raise Failure(f"through AT-SPI the window is a {role} named {name!r}, expected a frame named 'Zinsberechnung'")
     boxes = [child_name for role_name, child_name, _ in program.controls() if role_name == "text"]
+    wrong = []
+    if (role, name) != ("frame", "Zinsberechnung"):
+        wrong.append(f"through AT-SPI the window is a {role} named {name!r}, expected a frame named 'Zinsberechnung'")
     if sorted(boxes) != sorted(BOX_NAMES):
-        raise Failure(f"through AT-SPI the text boxes are named {boxes}, expected {list(BOX_NAMES)}")
+        wrong.append(f"through AT-SPI the text boxes are named {boxes}, expected {list(BOX_NAMES)}")
+    if wrong:
+        raise Failure("; ".join(wrong))
     step(f"the window is a frame named {name!r}; the text boxes are named {boxes}")
 
 
@@ -98,9 +101,16 @@ def check_window_icon(program):
 def scenario_calculate_and_close_by_frame(binary, desktop):
     program = Program(desktop, binary, "A")
     try:
-        check_screen_reader_view(program)
-        check_controls_within_window(program)
-        check_window_icon(program)
+        # Each is told apart, so that one missing feature does not hide another.
+        failures = []
+        for check in (check_screen_reader_view, check_controls_within_window, check_window_icon):
+            try:
+                check(program)
+            except Failure as failure:
+                step(f"A: FAILED: {failure}")
+                failures.append(str(failure))
+        if failures:
+            raise Failure("; ".join(failures))
         program.activate()
         for name, text in (("Kapital", "10000"), ("Zinssatz", "5"), ("Tage", "90")):
             program.type_into(name, text)
