@@ -302,15 +302,21 @@ constexpr std::array<std::string_view, 25> kWhiteSpace = {
 constexpr std::array<std::string_view, 7> kLineBreaks = {"\n", "\v", "\f", "\r", "\u0085", "\u2028", "\u2029"};
 
 TEST(ReadNumberBlanks, EveryWhiteSpaceCharacterIsABlankAroundTheNumber) {
+    const auto around = [](std::string_view blank, std::string_view number, std::size_t times) {
+        const std::string blanks = repeat(blank, times);
+        std::string text = blanks;
+        text += number;
+        text += blanks;
+        return text;
+    };
     for (std::string_view blank : kWhiteSpace) {
-        const std::string b(blank);
         SCOPED_TRACE(testing::Message() << "blank of " << blank.size() << " bytes, first " << std::hex
                                         << static_cast<int>(static_cast<unsigned char>(blank.front())));
-        EXPECT_TRUE(reads_as(b + "1.000,5" + b, kGerman, 1000.5));
-        EXPECT_TRUE(reads_as(b + b + "-7" + b + " " + b, kGerman, -7.0));
-        EXPECT_TRUE(reads_as(b + "1\u202F000,5" + b, kFrench, 1000.5));
-        EXPECT_TRUE(reads_as(b + "\u22121\u00A0000" + b, kSwedish, -1000.0));
-        EXPECT_EQ(read_number(b + b, kGerman), std::nullopt);
+        EXPECT_TRUE(reads_as(around(blank, "1.000,5", 1), kGerman, 1000.5));
+        EXPECT_TRUE(reads_as(around(blank, "-7", 3), kGerman, -7.0));
+        EXPECT_TRUE(reads_as(around(blank, "1\u202F000,5", 1), kFrench, 1000.5));
+        EXPECT_TRUE(reads_as(around(blank, "\u22121\u00A0000", 2), kSwedish, -1000.0));
+        EXPECT_EQ(read_number(around(blank, "", 2), kGerman), std::nullopt);
     }
 }
 
