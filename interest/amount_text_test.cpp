@@ -252,7 +252,7 @@ TEST(AmountTextReadBack, EveryAmountTextIsANumberForReadNumber) {
     std::mt19937_64 random(5);
     std::uniform_int_distribution<std::uint64_t> any_bits;
     for (int i = 0; i < 20'000; ++i) {
-        const double any = std::bit_cast<double>(any_bits(random));
+        const auto any = std::bit_cast<double>(any_bits(random));
         if (std::isfinite(any)) values.push_back(any);
     }
     expect_read_back(values);

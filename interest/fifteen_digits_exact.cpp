@@ -57,11 +57,10 @@ std::optional<FifteenDigits> fifteen_digits_exactly(double magnitude) {
             ++exponent;
             continue;
         }
-        // At this size a double's steps are 1/64 to 1/8, so product - whole and
+        // At this size a double's steps are 1/64 to 1/8, so product - digits and
         // 0.5 - fraction are exact, and so is the comparison: fraction + error >= 0.5.
-        const double whole = std::floor(product);
-        const double fraction = product - whole;
-        auto digits = static_cast<std::uint64_t>(whole);
+        auto digits = static_cast<std::uint64_t>(product);  // truncates: the floor of a positive
+        const double fraction = product - static_cast<double>(digits);
         if (error >= 0.5 - fraction) ++digits;  // half away from zero, on the magnitude
         if (digits == kSmallest16DigitInteger) {  // 9.99…95 rounded up into the next power of ten
             digits = kSmallest15DigitInteger;

@@ -151,7 +151,7 @@ TEST(FifteenDigitsExactly, RandomMagnitudesAgreeWithTheExactExpansion) {
     std::vector<double> values;
     for (int i = 0; i < 30'000; ++i) {
         values.push_back(std::pow(10.0, decades(random)));  // every size of amount
-        const double any = std::bit_cast<double>(any_bits(random) >> 1);  // any positive double
+        const auto any = std::bit_cast<double>(any_bits(random) >> 1);  // any positive double
         if (std::isfinite(any)) values.push_back(any);
         // Half cents as typed and computed: the 15-digit step decides them.
         const double half_cent = (static_cast<double>(whole_cents(random)) + 0.5) / 100;

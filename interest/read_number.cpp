@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -218,44 +217,9 @@ std::optional<std::int64_t> read_exponent(std::string_view& rest, const Separato
     return negative ? -value : value;
 }
 
-// Clinger's fast path. When the digits, read as an integer, and the power of
-// ten are both exactly doubles, one IEEE multiplication or division rounds
-// the exact value once, so it gives the correctly rounded double.
-// That needs doubles evaluated as doubles, not in a wider format.
-static_assert(FLT_EVAL_METHOD == 0, "the exact path relies on plain double arithmetic");
-
-// Every integer up to 2^53 is a double; so is every power of ten up to 1e22 (5^22 < 2^53).
-constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
-constexpr std::array<double, 23> kExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-// More digits than this might not fit a uint64; such mantissas are past 2^53 anyway.
-constexpr std::size_t kMaxExactDigits = 19;
-
-// `digits` × 10^`exponent` when the fast path applies, else nothing.
-// `digits` starts with a non-zero digit.
-std::optional<double> exact_value(std::string_view digits, std::int64_t exponent) {
-    // Trailing zeros only scale: "10.000" is 1 × 10^4.
-    while (digits.back() == '0') {
-        digits.remove_suffix(1);
-        ++exponent;
-    }
-    constexpr auto kMaxPower = static_cast<std::int64_t>(kExactPowersOfTen.size() - 1);
-    if (digits.size() > kMaxExactDigits || exponent > kMaxPower || exponent < -kMaxPower) {
-        return std::nullopt;
-    }
-    std::uint64_t mantissa = 0;
-    for (const char digit : digits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (mantissa > kLargestExactInteger) return std::nullopt;
-
-    const auto whole = static_cast<double>(mantissa);
-    if (exponent < 0) return whole / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
-    return whole * kExactPowersOfTen[static_cast<std::size_t>(exponent)];
-}
-
-// The general path: `digits`, the sticky digit, × 10^`exponent` through from_chars.
+// `digits`, the sticky digit, × 10^`exponent` through from_chars.
 // Nothing when the value is beyond the largest double; zero below the smallest.
-std::optional<double> general_value(std::string_view digits, bool sticky, std::int64_t exponent) {
+std::optional<double> convert(std::string_view digits, bool sticky, std::int64_t exponent) {
     // The digits, the sticky '1', 'e' and an int64 exponent.
     std::array<char, kMaxKeptDigits + 32> text;  // uninitialised: only the part written is read
     char* end = std::copy(digits.begin(), digits.end(), text.data());
@@ -287,9 +251,7 @@ std::optional<double> to_double(const SignificantDigits& significant, std::int64
     // Exponent of the last kept digit; no overflow within the bounds above.
     const std::string_view digits = significant.kept();
     const std::int64_t last = leading - static_cast<std::int64_t>(digits.size() - 1);
-    std::optional<double> magnitude;
-    if (!significant.sticky()) magnitude = exact_value(digits, last);
-    if (!magnitude) magnitude = general_value(digits, significant.sticky(), last);
+    const std::optional<double> magnitude = convert(digits, significant.sticky(), last);
     if (!magnitude) return std::nullopt;
     return negative ? -*magnitude : *magnitude;
 }

@@ -302,15 +302,21 @@ constexpr std::array<std::string_view, 25> kWhiteSpace = {
 constexpr std::array<std::string_view, 7> kLineBreaks = {"\n", "\v", "\f", "\r", "\u0085", "\u2028", "\u2029"};
 
 TEST(ReadNumberBlanks, EveryWhiteSpaceCharacterIsABlankAroundTheNumber) {
+    const auto around = [](std::string_view blank, std::string_view number, std::size_t times) {
+        const std::string blanks = repeat(blank, times);
+        std::string text = blanks;
+        text += number;
+        text += blanks;
+        return text;
+    };
     for (std::string_view blank : kWhiteSpace) {
-        const std::string b(blank);
         SCOPED_TRACE(testing::Message() << "blank of " << blank.size() << " bytes, first " << std::hex
                                         << static_cast<int>(static_cast<unsigned char>(blank.front())));
-        EXPECT_TRUE(reads_as(b + "1.000,5" + b, kGerman, 1000.5));
-        EXPECT_TRUE(reads_as(b + b + "-7" + b + " " + b, kGerman, -7.0));
-        EXPECT_TRUE(reads_as(b + "1\u202F000,5" + b, kFrench, 1000.5));
-        EXPECT_TRUE(reads_as(b + "\u22121\u00A0000" + b, kSwedish, -1000.0));
-        EXPECT_EQ(read_number(b + b, kGerman), std::nullopt);
+        EXPECT_TRUE(reads_as(around(blank, "1.000,5", 1), kGerman, 1000.5));
+        EXPECT_TRUE(reads_as(around(blank, "-7", 3), kGerman, -7.0));
+        EXPECT_TRUE(reads_as(around(blank, "1\u202F000,5", 1), kFrench, 1000.5));
+        EXPECT_TRUE(reads_as(around(blank, "\u22121\u00A0000", 2), kSwedish, -1000.0));
+        EXPECT_EQ(read_number(around(blank, "", 2), kGerman), std::nullopt);
     }
 }
 
@@ -564,11 +570,11 @@ TEST(ReadNumberLongInput, MillionCharacterTextsGiveTheRightAnswer) {
     EXPECT_EQ(read_number(std::string(kMillion, '9') + "x", kGerman), std::nullopt);
 }
 
-// Short mantissas take an exact shortcut; these compare it with from_chars, which every other
-// number goes through, on its edges and on random texts on both sides of them.
-TEST(ReadNumberExactShortcut, EdgesGiveWhatFromCharsGives) {
+// The digits and the exponent gathered from the text must give what from_chars gives for the
+// same number in plain ASCII: on the edges of exact doubles and on random texts around them.
+TEST(ReadNumberConversion, EdgesGiveWhatFromCharsGives) {
     const std::vector<std::string_view> cases = {
-        // Around 2^53, the largest mantissa the shortcut takes.
+        // Around 2^53, the largest integer of which all smaller ones are doubles.
         "9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
         "9007199254740991e22", "9007199254740992e22", "9007199254740993e22",
         "9007199254740991e-22", "9007199254740992e-22", "9007199254740993e-22",
@@ -579,12 +585,12 @@ TEST(ReadNumberExactShortcut, EdgesGiveWhatFromCharsGives) {
         // 19 and 20 digits: the longest that fit a uint64, and past them.
         "9999999999999999999", "18446744073709551615", "18446744073709551616",
         "12345678901234567890", "1234567890123456789e-22",
-        // Trailing zeros that bring a long text back into the shortcut, or not.
+        // Trailing zeros that make a long text a short number, or not.
         "1000000000000000000000000", "10000000000000000000000", "1000000000000000000000",
         "1000000000000000000000000e-24", "9007199254740992000", "9007199254740993000",
         "0.000000000000000000001", "0.0000000000000000000001", "0.00000000000000000000001",
         "100000000000000000000000000000e-30",
-        // Results that need rounding: a single correctly rounded operation decides them.
+        // Results that need rounding.
         "0.1", "0.2", "0.3", "2.675", "1.005", "8.345", "1234567.89", "4.25", "0.07",
         "3.0000000000000004", "0.30000000000000004", "123456789012345.67",
     };
@@ -615,7 +621,7 @@ TwoSpellings random_number(std::mt19937_64& random) {
         }
         return run;
     };
-    // Mostly around the shortcut's 19 digits, sometimes far past them.
+    // Mostly around 19 digits, the most a uint64 holds, sometimes far past them.
     const std::size_t length = below(8) == 0 ? 20 + below(40) : 1 + below(22);
     const std::size_t integer_length = below(length + 1);
     const std::string integer = digit_run(integer_length);
@@ -641,7 +647,7 @@ TwoSpellings random_number(std::mt19937_64& random) {
     return number;
 }
 
-TEST(ReadNumberExactShortcut, RandomTextsGiveWhatFromCharsGives) {
+TEST(ReadNumberConversion, RandomTextsGiveWhatFromCharsGives) {
     std::mt19937_64 random(20240611);
     for (int i = 0; i < 200'000; ++i) {
         const TwoSpellings number = random_number(random);
@@ -650,8 +656,8 @@ TEST(ReadNumberExactShortcut, RandomTextsGiveWhatFromCharsGives) {
     }
 }
 
-TEST(ReadNumberExactShortcut, RandomSmallIntegersTimesPowersOfTen) {
-    // Every mantissa up to 2^53 with every exponent the shortcut takes, and one step past.
+TEST(ReadNumberConversion, RandomSmallIntegersTimesPowersOfTen) {
+    // Mantissas up to 2^53 with powers of ten up to 10^22, all exact doubles, and one step past.
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::uint64_t> mantissas(1, (std::uint64_t{1} << 53) + 1000);
     for (int i = 0; i < 100'000; ++i) {

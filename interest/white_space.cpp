@@ -32,7 +32,9 @@ bool counts(const WhiteSpace& blank, Blanks blanks) {
 std::size_t blank_in_front(std::string_view text, Blanks blanks) {
     if (text.empty() || printable_ascii(text.front())) return 0;
     for (const WhiteSpace& blank : kWhiteSpace) {
-        if (counts(blank, blanks) && text.starts_with(blank.utf8)) return blank.utf8.size();
+        if (blank.utf8.front() == text.front() && counts(blank, blanks) && text.starts_with(blank.utf8)) {
+            return blank.utf8.size();
+        }
     }
     return 0;
 }
@@ -42,7 +44,9 @@ std::size_t blank_in_front(std::string_view text, Blanks blanks) {
 std::size_t blank_at_back(std::string_view text, Blanks blanks) {
     if (text.empty() || printable_ascii(text.back())) return 0;
     for (const WhiteSpace& blank : kWhiteSpace) {
-        if (counts(blank, blanks) && text.ends_with(blank.utf8)) return blank.utf8.size();
+        if (blank.utf8.back() == text.back() && counts(blank, blanks) && text.ends_with(blank.utf8)) {
+            return blank.utf8.size();
+        }
     }
     return 0;
 }

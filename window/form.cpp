@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDirIterator>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,16 @@ QAccessibleInterface* formAsWindow(const QString& className, QObject* object) {
     return nullptr;
 }
 
+// Every size of the program's icon that the executable carries.
+QIcon programIcon() {
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons"));
+    while (sizes.hasNext()) {
+        icon.addFile(sizes.next());
+    }
+    return icon;
+}
+
 }  // namespace
 
 QFont fontOf(ControlFont font) {
@@ -63,7 +74,7 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     QAccessible::installFactory(formAsWindow);
     setObjectName(toQString(kFormName));
     setFixedSize(kClientSize);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/" ZINS_APP_ID ".png")));
+    setWindowIcon(programIcon());
 
     for (std::size_t row = 0; row < kControls.size(); ++row) {
         const ControlLayout& layout = kControls[row];

@@ -56,3 +56,15 @@ consteval std::size_t rowOf(std::string_view name) {
 
 // The font of a row that has one of its own: Arial in the table's size and weight.
 QFont fontOf(ControlFont font);
+
+// A label names a text box of the table, so that a screen reader can announce that box by it.
+consteval bool labelsNameTextBoxes() {
+    for (const ControlLayout& control : kControls) {
+        if (!control.names.empty() &&
+            (control.kind != ControlKind::label || kControls[rowOf(control.names)].kind != ControlKind::textBox)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(labelsNameTextBoxes());

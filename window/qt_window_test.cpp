@@ -357,7 +357,8 @@ TEST_F(QtWindowTest, ScreenReadersHearTheBoxesByTheirLabelsAndTheFormAsAWindow) 
 TEST_F(QtWindowTest, TheWindowCarriesTheProgramsIcon) {
     const QIcon icon = window->form().windowIcon();
     ASSERT_FALSE(icon.isNull());
-    EXPECT_THAT(icon.availableSizes(), testing::Contains(QSize(48, 48)));
+    EXPECT_THAT(icon.availableSizes(), testing::IsSupersetOf({QSize(16, 16), QSize(32, 32), QSize(48, 48),
+                                                              QSize(64, 64), QSize(128, 128)}));
     // Not the generic one: the icon's green frame.
     EXPECT_EQ(icon.pixmap(48, 48).toImage().pixelColor(4, 24), QColor(0x2e, 0x7d, 0x5b));
 }
