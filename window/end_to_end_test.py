@@ -5,6 +5,7 @@ it as a screen reader and a task bar do.
 Usage: end_to_end_test.py PATH-TO-ZINSBERECHNUNG
 """
 
+import glob
 import os
 import struct
 import subprocess
@@ -14,9 +15,10 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import Failure, Program, inside, main, run, step  # noqa: E402
 
-# The icon the program carries, as installed for desktops.
-ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging", "icons",
-                        "org.zinsberechnung.Zinsberechnung.png")
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The icons the program carries: the one installed for desktops, and further sizes of it.
+ICON_PNGS = [os.path.join(HERE, "..", "packaging", "icons", "org.zinsberechnung.Zinsberechnung.png"),
+             *glob.glob(os.path.join(HERE, "icons", "*.png"))]
 # Each text box is announced by its label's caption.
 BOX_NAMES = ("Kapital", "Zinssatz", "Tage", "Zinsen")
 EXPECTED_INTEREST = "125,00 €"
@@ -78,24 +80,33 @@ def window_icons(program):
     return icons
 
 
-def check_window_icon(program):
-    """The X window carries the program's own icon, so task bars and Alt+Tab show it uninstalled too."""
-    icons = window_icons(program)
-    width, height, rgba = png_rgba(ICON_PNG)
-    if (width, height) not in icons:
-        raise Failure(f"_NET_WM_ICON holds the sizes {sorted(icons)}, expected the program's icon of {width}x{height}")
+def icon_difference(argb_pixels, rgba):
+    """The largest difference in a channel between the window's ARGB cardinals and RGBA bytes."""
     worst = 0
-    for index, argb in enumerate(icons[(width, height)]):
+    for index, argb in enumerate(argb_pixels):
         expected = rgba[index * 4:index * 4 + 4]
         shown = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255)
         # Colours weighted by their opacity, as they show: Qt's premultiplied round trip blurs
         # the colour of nearly transparent pixels.
         worst = max(worst, abs(shown[3] - expected[3]),
                     *(abs(a * shown[3] - b * expected[3]) // 255 for a, b in zip(shown[:3], expected[:3])))
-    if worst > 2:
-        raise Failure(f"the {width}x{height} _NET_WM_ICON differs from {os.path.basename(ICON_PNG)} "
-                      f"by up to {worst} in a colour channel")
-    step(f"_NET_WM_ICON holds {sorted(icons)}, the {width}x{height} one is the program's icon")
+    return worst
+
+
+def check_window_icon(program):
+    """The X window carries the program's own icon in each of its sizes, so task bars and Alt+Tab
+    show it uninstalled too, and pick the size they draw."""
+    icons = window_icons(program)
+    carried = {(width, height): (path, rgba) for path in ICON_PNGS for width, height, rgba in [png_rgba(path)]}
+    if set(icons) != set(carried):
+        raise Failure(f"_NET_WM_ICON holds the sizes {sorted(icons)}, expected those of the program's icons "
+                      f"{sorted(carried)}")
+    for size, (path, rgba) in sorted(carried.items()):
+        worst = icon_difference(icons[size], rgba)
+        if worst > 2:
+            raise Failure(f"the {size[0]}x{size[1]} _NET_WM_ICON differs from {os.path.relpath(path, HERE)} "
+                          f"by up to {worst} in a colour channel")
+    step(f"_NET_WM_ICON holds the program's icons in {', '.join(f'{w}x{h}' for w, h in sorted(icons))}")
 
 
 def scenario_calculate_and_close_by_frame(binary, desktop):
