@@ -55,6 +55,8 @@ def pyatspi():
         import pyatspi as module
     except ImportError:
         raise Failure("missing: the Python module pyatspi (Debian package python3-pyatspi)") from None
+    # A hung program fails a call after 5 s, not after D-Bus's 25 s.
+    module.setTimeout(5000, 15000)
     return module
 
 
