@@ -106,27 +106,25 @@ BENCHMARK(BM_AmountText)->Arg(0)->Arg(1);
 // the plain to_chars route that gives the same digits and serves every other magnitude.
 constexpr std::array<double, 4> kEverydayAmounts = {125.0, 4.166666666666667, 30864.1875, 1234567.891};
 
-void BM_FifteenDigits_Exact(benchmark::State& state) {
+template <typename Digits>
+void fifteen_digits_of_everyday_amounts(benchmark::State& state, Digits digits) {
     for (auto _ : state) {
         for (const double amount : kEverydayAmounts) {
             double value = amount;
             benchmark::DoNotOptimize(value);
-            benchmark::DoNotOptimize(interest::fifteen_digits_exactly(value));
+            benchmark::DoNotOptimize(digits(value));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kEverydayAmounts.size()));
 }
+
+void BM_FifteenDigits_Exact(benchmark::State& state) {
+    fifteen_digits_of_everyday_amounts(state, interest::fifteen_digits_exactly);
+}
 BENCHMARK(BM_FifteenDigits_Exact);
 
 void BM_FifteenDigits_ToChars(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const double amount : kEverydayAmounts) {
-            double value = amount;
-            benchmark::DoNotOptimize(value);
-            benchmark::DoNotOptimize(interest::fifteen_digits(value));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kEverydayAmounts.size()));
+    fifteen_digits_of_everyday_amounts(state, interest::fifteen_digits);
 }
 BENCHMARK(BM_FifteenDigits_ToChars);
 

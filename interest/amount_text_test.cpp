@@ -119,34 +119,7 @@ void expect_as_reference(const std::vector<double>& values) {
     ASSERT_EQ(amount_text(values.front(), kFrench), reference::amount(values.front(), kFrench));
 }
 
-// A few doubles either side of `value`.
-void add_neighbours(std::vector<double>& values, double value) {
-    double below = value;
-    double above = value;
-    for (int step = 0; step < 3; ++step) {
-        below = std::nextafter(below, 0.0);
-        above = std::nextafter(above, std::numeric_limits<double>::infinity());
-        values.insert(values.end(), {below, above});
-    }
-    values.push_back(value);
-}
-
-TEST(AmountTextExactDigits, EdgesAgreeWithTheReference) {
-    std::vector<double> values{0.0, std::numeric_limits<double>::denorm_min(),
-                               std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-                               1.005, 2.675, 0.125, 9.995, 99999999.995, 999999999999999.9,
-                               123456789012344.5, 123456789012345.5, 999999999999999.5,
-                               9007199254740992.0, 4503599627370496.5};
-    // The fast path's bounds, every power of ten within and around them, and powers of two.
-    for (int exponent = -16; exponent <= 17; ++exponent) add_neighbours(values, std::pow(10.0, exponent));
-    for (int exponent = -50; exponent <= 55; ++exponent) add_neighbours(values, std::ldexp(1.0, exponent));
-    // Numbers just below a power of ten, whose 15 digits round up into the next one.
-    for (int exponent = -12; exponent <= 15; ++exponent) {
-        add_neighbours(values, std::pow(10.0, exponent) * (1 - 5e-16));
-        add_neighbours(values, std::pow(10.0, exponent) * (1 - 4e-15));
-    }
-    expect_as_reference(values);
-}
+TEST(AmountTextExactDigits, EdgesAgreeWithTheReference) { expect_as_reference(reference::edge_magnitudes()); }
 
 TEST(AmountText, ExactHalfAtTheFifteenthDigitRoundsAwayFromZero) {
     // The same rule as at the cents: 14 integer digits and .25 keep the 2, then 5 rounds it up.
@@ -161,39 +134,13 @@ TEST(AmountText, ExactHalfAtTheFifteenthDigitRoundsAwayFromZero) {
 }
 
 TEST(AmountTextExactDigits, ExactTiesAtFifteenDigitsAgreeWithTheReference) {
-    // odd × 2^-(k+1) of the right size has 15 digits, then exactly a 5.
-    std::mt19937_64 random(11);
-    std::vector<double> values;
-    for (int k = -2; k <= 27; ++k) {
-        const double low = std::ldexp(std::pow(10.0, 14 - k), k + 1);
-        const double high = std::min(std::ldexp(std::pow(10.0, 15 - k), k + 1), 0x1p53);
-        if (!(low < high)) continue;
-        std::uniform_int_distribution<std::uint64_t> odd(static_cast<std::uint64_t>(low) / 2,
-                                                         static_cast<std::uint64_t>(high) / 2 - 1);
-        for (int i = 0; i < 200; ++i) {
-            values.push_back(std::ldexp(static_cast<double>(2 * odd(random) + 1), -(k + 1)));
-        }
-    }
+    const std::vector<double> values = reference::fifteenth_digit_ties(11, 200);
     ASSERT_FALSE(values.empty());
     expect_as_reference(values);
 }
 
 TEST(AmountTextExactDigits, RandomAmountsAgreeWithTheReference) {
-    std::mt19937_64 random(3);
-    std::uniform_real_distribution<double> decades(-16.0, 17.0);
-    std::uniform_int_distribution<std::uint64_t> any_bits;
-    std::uniform_int_distribution<long long> whole_cents(0, 100'000'000'000);
-    std::vector<double> values;
-    for (int i = 0; i < 50'000; ++i) {
-        values.push_back(std::pow(10.0, decades(random)));  // every size of amount
-        values.push_back(std::bit_cast<double>(any_bits(random) >> 1));  // any positive double
-        // Half cents as typed and computed: the 15-digit step decides them.
-        const double half_cent = (static_cast<double>(whole_cents(random)) + 0.5) / 100;
-        values.insert(values.end(), {half_cent, std::nextafter(half_cent, 0.0), std::nextafter(half_cent, 1e300)});
-    }
-    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
-                 values.end());
-    expect_as_reference(values);
+    expect_as_reference(reference::random_magnitudes(3, 50'000));
 }
 
 // The number an amount text shows, as plain ASCII for from_chars: "-1234567.89".

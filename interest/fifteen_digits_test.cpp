@@ -16,6 +16,8 @@
 namespace interest {
 namespace {
 
+using reference::add_neighbours;
+
 constexpr double kMax = std::numeric_limits<double>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -41,18 +43,6 @@ void expect_reference_digits(const std::vector<double>& magnitudes) {
             ASSERT_EQ(text_of(*exact), expected) << std::hexfloat << magnitude;
         }
     }
-}
-
-// A few doubles either side of `value`.
-void add_neighbours(std::vector<double>& values, double value) {
-    double below = value;
-    double above = value;
-    for (int step = 0; step < 3; ++step) {
-        below = std::nextafter(below, 0.0);
-        above = std::nextafter(above, kInfinity);
-        values.insert(values.end(), {below, above});
-    }
-    values.push_back(value);
 }
 
 TEST(FifteenDigits, ExactHalvesRoundAwayFromZero) {
@@ -111,53 +101,21 @@ TEST(FifteenDigitsExactly, OnlyFrom1e8To1e15) {
 }
 
 TEST(FifteenDigitsExactly, EdgesAgreeWithTheExactExpansion) {
-    std::vector<double> values{1.005, 2.675, 0.125, 9.995, 99999999.995, 999999999999999.9,
-                               123456789012344.5, 123456789012345.5, 999999999999999.5,
-                               9007199254740992.0, 4503599627370496.5, kMax};
-    // The exact route's bounds, every power of ten within and around them, and powers of two.
-    for (int exponent = -10; exponent <= 17; ++exponent) add_neighbours(values, std::pow(10.0, exponent));
-    for (int exponent = -30; exponent <= 55; ++exponent) add_neighbours(values, std::ldexp(1.0, exponent));
-    // Numbers just below a power of ten, whose 15 digits round up into the next one.
-    for (int exponent = -8; exponent <= 15; ++exponent) {
-        add_neighbours(values, std::pow(10.0, exponent) * (1 - 5e-16));
-        add_neighbours(values, std::pow(10.0, exponent) * (1 - 4e-15));
-    }
+    std::vector<double> values = reference::edge_magnitudes();
+    // The exact route starts at 1e-8.
+    for (int exponent = -10; exponent <= -7; ++exponent) add_neighbours(values, std::pow(10.0, exponent));
     expect_reference_digits(values);
 }
 
 TEST(FifteenDigitsExactly, ExactTiesAgreeWithTheExactExpansion) {
-    // odd × 2^-(k+1) of the right size has 15 digits, then exactly a 5.
-    std::mt19937_64 random(11);
     std::vector<double> values;
-    for (int k = -2; k <= 27; ++k) {
-        const double low = std::ldexp(std::pow(10.0, 14 - k), k + 1);
-        const double high = std::min(std::ldexp(std::pow(10.0, 15 - k), k + 1), 0x1p53);
-        if (!(low < high)) continue;
-        std::uniform_int_distribution<std::uint64_t> odd(static_cast<std::uint64_t>(low) / 2,
-                                                         static_cast<std::uint64_t>(high) / 2 - 1);
-        for (int i = 0; i < 200; ++i) {
-            add_neighbours(values, std::ldexp(static_cast<double>(2 * odd(random) + 1), -(k + 1)));
-        }
-    }
+    for (const double tie : reference::fifteenth_digit_ties(11, 200)) add_neighbours(values, tie);
     ASSERT_GT(values.size(), 10'000U);
     expect_reference_digits(values);
 }
 
 TEST(FifteenDigitsExactly, RandomMagnitudesAgreeWithTheExactExpansion) {
-    std::mt19937_64 random(3);
-    std::uniform_real_distribution<double> decades(-10.0, 17.0);
-    std::uniform_int_distribution<std::uint64_t> any_bits;
-    std::uniform_int_distribution<long long> whole_cents(0, 100'000'000'000);
-    std::vector<double> values;
-    for (int i = 0; i < 30'000; ++i) {
-        values.push_back(std::pow(10.0, decades(random)));  // every size of amount
-        const auto any = std::bit_cast<double>(any_bits(random) >> 1);  // any positive double
-        if (std::isfinite(any)) values.push_back(any);
-        // Half cents as typed and computed: the 15-digit step decides them.
-        const double half_cent = (static_cast<double>(whole_cents(random)) + 0.5) / 100;
-        values.insert(values.end(), {half_cent, std::nextafter(half_cent, 0.0), std::nextafter(half_cent, 1e300)});
-    }
-    expect_reference_digits(values);
+    expect_reference_digits(reference::random_magnitudes(3, 30'000));
 }
 
 }  // namespace

@@ -81,17 +81,17 @@ bool consume_any(std::string_view& rest, const std::array<std::string_view, N>& 
     return false;
 }
 
-// The signed number with the blanks around it and its unit, if any, taken off; nothing
-// for a text with two units. The number itself is read later.
-std::optional<std::string_view> without_blanks_and_unit(std::string_view text) {
-    std::string_view rest = trim_back(trim_front(text, Blanks::any), Blanks::any);
+// Takes the blanks around the signed number and its unit, if any, off `rest`; false for a
+// text with two units. The number itself is read later.
+bool take_off_blanks_and_unit(std::string_view& rest) {
+    rest = trim_back(trim_front(rest, Blanks::any), Blanks::any);
     const bool unit_before = consume(rest, kEuro);
     if (unit_before) rest = trim_front(rest, Blanks::within_one_line);
     if (consume_back(rest, kEuro) || consume_back(rest, kPercent)) {
-        if (unit_before) return std::nullopt;
+        if (unit_before) return false;
         rest = trim_back(rest, Blanks::within_one_line);
     }
-    return rest;
+    return true;
 }
 
 // Returns true for a minus sign; a missing sign counts as plus.
@@ -146,8 +146,19 @@ public:
     // The kept digits, from the first non-zero one on.
     std::string_view kept() const { return {digits_.data(), count_}; }
 
-    // A non-zero digit was dropped after the kept ones.
-    bool sticky() const { return sticky_; }
+    // The kept digits as a text for from_chars: "<digits>e<exponent>", where `exponent` is that
+    // of the last kept digit; a non-zero digit dropped after them is kept as one more '1'.
+    // Written in place behind the digits.
+    std::string_view scientific_text(std::int64_t exponent) {
+        char* end = digits_.data() + count_;
+        if (sticky_) {
+            *end++ = '1';
+            --exponent;
+        }
+        *end++ = 'e';
+        end = std::to_chars(end, digits_.data() + digits_.size(), exponent).ptr;
+        return {digits_.data(), static_cast<std::size_t>(end - digits_.data())};
+    }
 
 private:
     static std::string_view without_leading_zeros(std::string_view run) {
@@ -164,9 +175,10 @@ private:
         }
     }
 
-    // Left uninitialised on purpose: only the first count_ are ever read, and
-    // clearing 800 bytes would cost more than reading a typical number.
-    std::array<char, kMaxKeptDigits> digits_;
+    // Left uninitialised on purpose: only the part written is ever read, and clearing
+    // 800 bytes would cost more than reading a typical number. Behind the digits there is
+    // room for the sticky '1', 'e' and an int64 exponent.
+    std::array<char, kMaxKeptDigits + 32> digits_;
     std::size_t count_ = 0;
     bool sticky_ = false;
     // Integer digits counted from the first significant one, minus the zeros
@@ -217,30 +229,7 @@ std::optional<std::int64_t> read_exponent(std::string_view& rest, const Separato
     return negative ? -value : value;
 }
 
-// `digits`, the sticky digit, × 10^`exponent` through from_chars.
-// Nothing when the value is beyond the largest double; zero below the smallest.
-std::optional<double> convert(std::string_view digits, bool sticky, std::int64_t exponent) {
-    // The digits, the sticky '1', 'e' and an int64 exponent.
-    std::array<char, kMaxKeptDigits + 32> text;  // uninitialised: only the part written is read
-    char* end = std::copy(digits.begin(), digits.end(), text.data());
-    if (sticky) *end++ = '1';
-    *end++ = 'e';
-    end = std::to_chars(end, text.data() + text.size(), sticky ? exponent - 1 : exponent).ptr;
-
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // from_chars reports overflow and underflow alike; the leading digit's exponent tells them apart.
-        const std::int64_t leading = exponent + static_cast<std::int64_t>(digits.size() - 1);
-        if (leading >= 0) return std::nullopt;
-        return 0.0;
-    }
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
-std::optional<double> to_double(const SignificantDigits& significant, std::int64_t exponent,
-                                bool negative) {
+std::optional<double> to_double(SignificantDigits& significant, std::int64_t exponent, bool negative) {
     const double zero = negative ? -0.0 : 0.0;
     if (significant.all_zero()) return zero;
 
@@ -249,19 +238,26 @@ std::optional<double> to_double(const SignificantDigits& significant, std::int64
     if (leading < kMinLeadingExponent) return zero;
 
     // Exponent of the last kept digit; no overflow within the bounds above.
-    const std::string_view digits = significant.kept();
-    const std::int64_t last = leading - static_cast<std::int64_t>(digits.size() - 1);
-    const std::optional<double> magnitude = convert(digits, significant.sticky(), last);
-    if (!magnitude) return std::nullopt;
-    return negative ? -*magnitude : *magnitude;
+    const std::int64_t last = leading - static_cast<std::int64_t>(significant.kept().size() - 1);
+    const std::string_view text = significant.scientific_text(last);
+    double magnitude = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    // from_chars reports overflow and underflow alike; the leading digit's exponent tells them
+    // apart. Within the bounds above both are rare: just past the largest double, or below
+    // half the smallest.
+    if (ec == std::errc::result_out_of_range) {
+        if (leading >= 0) return std::nullopt;
+        return zero;
+    }
+    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
 
 std::optional<double> read_number(std::string_view text, const Separators& separators) {
-    const std::optional<std::string_view> number = without_blanks_and_unit(text);
-    if (!number) return std::nullopt;
-    std::string_view rest = *number;
+    std::string_view rest = text;
+    if (!take_off_blanks_and_unit(rest)) return std::nullopt;
     const bool negative = consume_sign(rest, separators);
 
     SignificantDigits significant;

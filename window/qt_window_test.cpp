@@ -366,7 +366,8 @@ TEST_F(QtWindowTest, TheWindowCarriesTheProgramsIcon) {
 TEST_F(QtWindowTest, ButtonsAreDrawnInAProportionalFont) {
     for (const char* name : {"cmdBerechnen", "cmdEnde"}) {
         const QFontInfo drawn(button(name)->font());
-        EXPECT_FALSE(drawn.fixedPitch()) << name << " is drawn in " << drawn.family().toStdString();
+        EXPECT_FALSE(drawn.fixedPitch()) << name << " is drawn in " << drawn.family().toStdString()
+                                         << "; the Debian package fonts-dejavu-core brings a sans-serif default";
     }
 }
 
