@@ -1,12 +1,15 @@
 // Figures for the number work: reading what a user types, the interest, the amount text.
 // The long inputs show that reading stays linear in the length of the text.
 #include "amount_text.h"
+#include "fifteen_digits.h"
+#include "fifteen_digits_exact.h"
 #include "interest.h"
 #include "read_number.h"
 #include "test_separators.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,15 @@ void BM_ReadTypicalNumber(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadTypicalNumber);
+
+// What a user pastes back: the program's own amount text, euro sign and all.
+void BM_ReadAmountText(benchmark::State& state) {
+    const std::string text = "1.234.567,89 \u20AC\r\n";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(interest::read_number(text, kGerman));
+    }
+}
+BENCHMARK(BM_ReadAmountText);
 
 void BM_ReadLongDigitRun(benchmark::State& state) {
     const std::string text = "1" + std::string(static_cast<std::size_t>(state.range(0)), '7') + ",5";
@@ -89,5 +101,31 @@ void BM_AmountText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AmountText)->Arg(0)->Arg(1);
+
+// The amount's 15 significant digits for everyday interest results: the exact shortcut, and
+// the plain to_chars route that gives the same digits and serves every other magnitude.
+constexpr std::array<double, 4> kEverydayAmounts = {125.0, 4.166666666666667, 30864.1875, 1234567.891};
+
+template <typename Digits>
+void fifteen_digits_of_everyday_amounts(benchmark::State& state, Digits digits) {
+    for (auto _ : state) {
+        for (const double amount : kEverydayAmounts) {
+            double value = amount;
+            benchmark::DoNotOptimize(value);
+            benchmark::DoNotOptimize(digits(value));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kEverydayAmounts.size()));
+}
+
+void BM_FifteenDigits_Exact(benchmark::State& state) {
+    fifteen_digits_of_everyday_amounts(state, interest::fifteen_digits_exactly);
+}
+BENCHMARK(BM_FifteenDigits_Exact);
+
+void BM_FifteenDigits_ToChars(benchmark::State& state) {
+    fifteen_digits_of_everyday_amounts(state, interest::fifteen_digits);
+}
+BENCHMARK(BM_FifteenDigits_ToChars);
 
 }  // namespace

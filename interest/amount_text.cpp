@@ -1,15 +1,14 @@
 // The amount is built in two steps: its cents as decimal digits in a buffer on the stack, then
 // the text with separators, written once into the one string that is returned.
-// The 15 significant digits come from exact integer arithmetic for everyday amounts and from
-// to_chars for all others; both give the same digits, to_chars being merely slower.
 #include "amount_text.h"
+
+#include "fifteen_digits.h"
+#include "fifteen_digits_exact.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -18,103 +17,13 @@ namespace interest {
 
 namespace {
 
-constexpr int kSignificantDigits = 15;  // what a double holds faithfully
 constexpr std::size_t kDecimals = 2;
 constexpr std::string_view kEuroSuffix = " \u20AC";
 
-// The magnitude as its 15 significant decimal digits and the power of ten of the first one.
-struct DecimalDigits {
-    std::array<char, kSignificantDigits> digits;
-    int exponent;
-};
-
-// The general path: to_chars for any finite magnitude.
-DecimalDigits significant_digits_of_any(double magnitude) {
-    // d.dddddddddddddde±ddd: to_chars rounds correctly and ignores the C locale.
-    std::array<char, 32> text{};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                            std::chars_format::scientific, kSignificantDigits - 1);
-    if (error != std::errc{}) {
-        throw std::logic_error("a double did not fit its scientific text");
-    }
-    DecimalDigits result{};
-    result.digits[0] = text[0];
-    std::copy_n(text.data() + 2, kSignificantDigits - 1, result.digits.data() + 1);  // past the point
-    const char* exponent = text.data() + 2 + (kSignificantDigits - 1) + 1;          // past the 'e'
-    if (*exponent == '+') ++exponent;  // from_chars takes '-' but not '+'
-    std::from_chars(exponent, end, result.exponent);
-    return result;
-}
-
-// The fast path, exact in integers, for magnitudes from 1e-13 to below 1e15: every amount a
-// user meets. There magnitude × 10^k, with k = 14 - exponent between 0 and 27, is
-// mantissa × 5^k × 2^(binary exponent + k), and mantissa × 5^k < 2^53 × 5^27 fits 128 bits.
-// It rounds half to even, as to_chars does on the exact binary value.
-__extension__ using Uint128 = unsigned __int128;  // a GCC and Clang extension: no ISO 128-bit type
-
-constexpr int kMaxScale = 27;  // 5^27 is the largest power of five in a uint64
-constexpr double kFastPathMin = 1e-13;
-constexpr double kFastPathEnd = 1e15;
-constexpr std::uint64_t kSmallest15Digits = 100'000'000'000'000;
-constexpr std::uint64_t kSmallest16Digits = 10 * kSmallest15Digits;
-
-constexpr std::array<std::uint64_t, kMaxScale + 1> kPowersOfFive = [] {
-    std::array<std::uint64_t, kMaxScale + 1> powers{};
-    powers[0] = 1;
-    for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 5;
-    return powers;
-}();
-
-std::optional<DecimalDigits> significant_digits_exactly(double magnitude) {
-    if (!(magnitude >= kFastPathMin && magnitude < kFastPathEnd)) return std::nullopt;
-    // A normal double: (2^52 + fraction bits) × 2^(biased exponent - 1075).
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const int biased = static_cast<int>(bits >> 52);
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int binary_exponent = biased - 1075;
-
-    // The power of ten of the first digit, estimated from that of two (1233 / 4096 is about
-    // log10(2)); the loop corrects an estimate that is one off.
-    int exponent = ((biased - 1023) * 1233) >> 12;
-    for (;;) {
-        const int scale = kSignificantDigits - 1 - exponent;
-        if (scale < 0 || scale > kMaxScale) return std::nullopt;
-        const Uint128 scaled = Uint128{mantissa} * kPowersOfFive[static_cast<std::size_t>(scale)];
-        const int shift = binary_exponent + scale;  // magnitude × 10^scale = scaled × 2^shift
-        Uint128 whole = scaled;
-        Uint128 remainder = 0;
-        Uint128 half = 0;
-        if (shift >= 0) {
-            whole <<= shift;
-        } else {
-            whole >>= -shift;
-            remainder = scaled & ((Uint128{1} << -shift) - 1);
-            half = Uint128{1} << (-shift - 1);
-        }
-        if (whole < kSmallest15Digits) {
-            --exponent;
-            continue;
-        }
-        if (whole >= kSmallest16Digits) {
-            ++exponent;
-            continue;
-        }
-        auto digits = static_cast<std::uint64_t>(whole);
-        if (remainder > half || (remainder == half && half != 0 && digits % 2 == 1)) ++digits;
-        if (digits == kSmallest16Digits) {  // 9.99…95 rounded up into the next power of ten
-            digits = kSmallest15Digits;
-            ++exponent;
-        }
-        DecimalDigits result{};
-        std::to_chars(result.digits.data(), result.digits.data() + result.digits.size(), digits);  // 15 exactly
-        result.exponent = exponent;
-        return result;
-    }
-}
-
-DecimalDigits significant_digits(double magnitude) {
-    if (const std::optional<DecimalDigits> exact = significant_digits_exactly(magnitude)) return *exact;
-    return significant_digits_of_any(magnitude);
+// Both give the same digits; the exact one is merely faster, where it applies.
+FifteenDigits significant_digits(double magnitude) {
+    if (const std::optional<FifteenDigits> exact = fifteen_digits_exactly(magnitude)) return *exact;
+    return fifteen_digits(magnitude);
 }
 
 // The magnitude in cents as decimal digits: at least three, so there is always an integer digit.
@@ -122,7 +31,7 @@ DecimalDigits significant_digits(double magnitude) {
 class CentDigits {
 public:
     explicit CentDigits(double magnitude) {
-        const DecimalDigits decimal = significant_digits(magnitude);
+        const FifteenDigits decimal = significant_digits(magnitude);
         // Digits kept: those from the first significant one down to the hundredths.
         const int kept = decimal.exponent + 1 + static_cast<int>(kDecimals);
         char first_dropped = '0';

@@ -1,12 +1,13 @@
 #include "amount_text.h"
+#include "read_number.h"
+#include "reference_amount.h"
 #include "test_separators.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
-
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -89,8 +90,9 @@ TEST(AmountText, WritesEveryIntegerDigitOfHugeValues) {
 
     EXPECT_EQ(amount_text(1e15, kGerman), "1.000.000.000.000.000,00 €");
     EXPECT_EQ(amount_text(123456789012345678.0, kGerman), "123.456.789.012.346.000,00 €");
+    // The largest double's 15 digits do not round up to 1.79769313486232e308, beyond any double.
     const std::string largest = amount_text(std::numeric_limits<double>::max(), kGerman);
-    EXPECT_EQ(largest.substr(0, 20), "179.769.313.486.232.");
+    EXPECT_EQ(largest.substr(0, 20), "179.769.313.486.231.");
     EXPECT_EQ(largest.size(), 309 + 102 + std::string(",00 €").size());
 }
 
@@ -107,120 +109,100 @@ TEST(AmountText, RefusesValuesThatAreNotFinite) {
     EXPECT_THROW(amount_text(std::numeric_limits<double>::quiet_NaN(), kGerman), std::domain_error);
 }
 
-// The amount as first written, in plain string work over to_chars' 15 significant digits.
-// amount_text finds the digits in exact integer arithmetic where it can; it must agree.
-std::string reference_amount(double value, const Separators& separators) {
-    std::array<char, 40> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                       std::chars_format::scientific, 14);
-    const std::string_view scientific(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
-    const std::size_t e = scientific.find('e');
-    const std::string digits = std::string(scientific.substr(0, 1)) + std::string(scientific.substr(2, e - 2));
-    const int kept = std::stoi(std::string(scientific.substr(e + 1))) + 1 + 2;
-
-    std::string cents;
-    char first_dropped = '0';
-    if (kept > 0) {
-        const auto wanted = static_cast<std::size_t>(kept);
-        cents = digits.substr(0, std::min<std::size_t>(wanted, 15));
-        cents.append(wanted > 15 ? wanted - 15 : 0, '0');
-        if (wanted < 15) first_dropped = digits[wanted];
-    } else if (kept == 0) {
-        first_dropped = digits[0];
-    }
-    if (first_dropped >= '5') {
-        std::size_t i = cents.size();
-        for (; i > 0 && cents[i - 1] == '9'; --i) cents[i - 1] = '0';
-        if (i == 0) {
-            cents.insert(0, "1");
-        } else {
-            ++cents[i - 1];
-        }
-    }
-    if (cents.size() < 3) cents.insert(0, 3 - cents.size(), '0');
-
-    const std::string integer = cents.substr(0, cents.size() - 2);
-    std::string text = value < 0 && cents.find_first_not_of('0') != std::string::npos ? "-" : "";
-    for (std::size_t i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0) text += separators.group;
-        text += integer[i];
-    }
-    return text + separators.decimal + cents.substr(cents.size() - 2) + " \u20AC";
-}
-
 void expect_as_reference(const std::vector<double>& values) {
     for (const double value : values) {
         for (const double signed_value : {value, -value}) {
-            ASSERT_EQ(amount_text(signed_value, kGerman), reference_amount(signed_value, kGerman))
+            ASSERT_EQ(amount_text(signed_value, kGerman), reference::amount(signed_value, kGerman))
                 << std::hexfloat << signed_value;
         }
     }
-    ASSERT_EQ(amount_text(values.front(), kFrench), reference_amount(values.front(), kFrench));
+    ASSERT_EQ(amount_text(values.front(), kFrench), reference::amount(values.front(), kFrench));
 }
 
-// A few doubles either side of `value`.
-void add_neighbours(std::vector<double>& values, double value) {
-    double below = value;
-    double above = value;
-    for (int step = 0; step < 3; ++step) {
-        below = std::nextafter(below, 0.0);
-        above = std::nextafter(above, std::numeric_limits<double>::infinity());
-        values.insert(values.end(), {below, above});
-    }
-    values.push_back(value);
+TEST(AmountTextExactDigits, EdgesAgreeWithTheReference) { expect_as_reference(reference::edge_magnitudes()); }
+
+TEST(AmountText, ExactHalfAtTheFifteenthDigitRoundsAwayFromZero) {
+    // The same rule as at the cents: 14 integer digits and .25 keep the 2, then 5 rounds it up.
+    expect_amounts(kGerman, {
+        {12849148672363.25, "12.849.148.672.363,30 €"},
+        {-12849148672363.25, "-12.849.148.672.363,30 €"},
+        {12849148672363.75, "12.849.148.672.363,80 €"},
+        {1234567890123.125, "1.234.567.890.123,13 €"},
+        {1234567890123445.0, "1.234.567.890.123.450,00 €"},
+        {std::nextafter(12849148672363.25, 0.0), "12.849.148.672.363,20 €"},
+    });
 }
 
-TEST(AmountTextExactDigits, EdgesAgreeWithToChars) {
-    std::vector<double> values{0.0, std::numeric_limits<double>::denorm_min(),
-                               std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-                               1.005, 2.675, 0.125, 9.995, 99999999.995, 999999999999999.9,
-                               123456789012344.5, 123456789012345.5, 999999999999999.5,
-                               9007199254740992.0, 4503599627370496.5};
-    // The fast path's bounds, every power of ten within and around them, and powers of two.
-    for (int exponent = -16; exponent <= 17; ++exponent) add_neighbours(values, std::pow(10.0, exponent));
-    for (int exponent = -50; exponent <= 55; ++exponent) add_neighbours(values, std::ldexp(1.0, exponent));
-    // Numbers just below a power of ten, whose 15 digits round up into the next one.
-    for (int exponent = -12; exponent <= 15; ++exponent) {
-        add_neighbours(values, std::pow(10.0, exponent) * (1 - 5e-16));
-        add_neighbours(values, std::pow(10.0, exponent) * (1 - 4e-15));
-    }
-    expect_as_reference(values);
-}
-
-TEST(AmountTextExactDigits, ExactTiesAtFifteenDigitsRoundToEven) {
-    // odd × 2^-(k+1) of the right size has 15 digits, then exactly a 5: a tie for to_chars.
-    std::mt19937_64 random(11);
-    std::vector<double> values;
-    for (int k = 0; k <= 27; ++k) {
-        const double low = std::ldexp(std::pow(10.0, 14 - k), k + 1);
-        const double high = std::min(std::ldexp(std::pow(10.0, 15 - k), k + 1), 0x1p53);
-        if (!(low < high)) continue;
-        std::uniform_int_distribution<std::uint64_t> odd(static_cast<std::uint64_t>(low) / 2,
-                                                         static_cast<std::uint64_t>(high) / 2 - 1);
-        for (int i = 0; i < 200; ++i) {
-            values.push_back(std::ldexp(static_cast<double>(2 * odd(random) + 1), -(k + 1)));
-        }
-    }
+TEST(AmountTextExactDigits, ExactTiesAtFifteenDigitsAgreeWithTheReference) {
+    const std::vector<double> values = reference::fifteenth_digit_ties(11, 200);
     ASSERT_FALSE(values.empty());
     expect_as_reference(values);
 }
 
-TEST(AmountTextExactDigits, RandomAmountsAgreeWithToChars) {
-    std::mt19937_64 random(3);
-    std::uniform_real_distribution<double> decades(-16.0, 17.0);
-    std::uniform_int_distribution<std::uint64_t> any_bits;
-    std::uniform_int_distribution<long long> whole_cents(0, 100'000'000'000);
-    std::vector<double> values;
-    for (int i = 0; i < 50'000; ++i) {
-        values.push_back(std::pow(10.0, decades(random)));  // every size of amount
-        values.push_back(std::bit_cast<double>(any_bits(random) >> 1));  // any positive double
-        // Half cents as typed and computed: the 15-digit step decides them.
-        const double half_cent = (static_cast<double>(whole_cents(random)) + 0.5) / 100;
-        values.insert(values.end(), {half_cent, std::nextafter(half_cent, 0.0), std::nextafter(half_cent, 1e300)});
+TEST(AmountTextExactDigits, RandomAmountsAgreeWithTheReference) {
+    expect_as_reference(reference::random_magnitudes(3, 50'000));
+}
+
+// The number an amount text shows, as plain ASCII for from_chars: "-1234567.89".
+std::string shown_ascii(std::string_view text, const Separators& separators) {
+    std::string ascii;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with(separators.decimal)) {
+            ascii += '.';
+            i += separators.decimal.size();
+        } else if (rest.starts_with(separators.group)) {
+            i += separators.group.size();
+        } else if (rest.starts_with(" \u20AC")) {
+            break;
+        } else {
+            ascii += rest.front();
+            ++i;
+        }
     }
-    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
-                 values.end());
-    expect_as_reference(values);
+    return ascii;
+}
+
+double nearest_double(std::string_view ascii) {
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    EXPECT_EQ(ec, std::errc()) << ascii;
+    EXPECT_EQ(ptr, ascii.data() + ascii.size()) << ascii;
+    return value;
+}
+
+// What the window writes, a user can paste back: the text, euro sign and all, reads as the
+// double nearest to the amount it shows, under every example set of separators.
+void expect_read_back(const std::vector<double>& values) {
+    for (const Separators* separators : {&kGerman, &kUsEnglish, &kFrench, &kSwissGerman, &kSwedish}) {
+        for (const double value : values) {
+            const std::string text = amount_text(value, *separators);
+            const std::optional<double> back = read_number(text, *separators);
+            ASSERT_TRUE(back.has_value()) << text;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*back),
+                      std::bit_cast<std::uint64_t>(nearest_double(shown_ascii(text, *separators))))
+                << text;
+        }
+    }
+}
+
+TEST(AmountTextReadBack, EveryAmountTextIsANumberForReadNumber) {
+    EXPECT_EQ(read_number(amount_text(1234567.891, kGerman), kGerman), 1234567.89);
+    EXPECT_EQ(read_number(amount_text(-50, kSwedish), kSwedish), -50.0);
+    EXPECT_EQ(read_number(amount_text(0.004, kFrench), kFrench), 0.0);
+
+    constexpr double kMax = std::numeric_limits<double>::max();
+    std::vector<double> values{0.0, -0.0, 0.005, -0.004, 1.005, 125, 999.995, 1234567.891,
+                               12849148672363.25, 1e15, 2.7777777777777778e305, kMax, -kMax,
+                               std::nextafter(kMax, 0.0), 1.797693134862315e308, 1.79769313486231e308,
+                               std::numeric_limits<double>::denorm_min()};
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<std::uint64_t> any_bits;
+    for (int i = 0; i < 20'000; ++i) {
+        const auto any = std::bit_cast<double>(any_bits(random));
+        if (std::isfinite(any)) values.push_back(any);
+    }
+    expect_read_back(values);
 }
 
 }  // namespace

@@ -1,28 +1,14 @@
-// Reads a number as the user types it under their regional separators.
-//
-// Accepted forms, and nothing else:
-//   [blanks] [sign] mantissa [exponent] [blanks]
-//   blanks    space, tab, U+00A0, U+202F
-//   sign      '+', '-' or the separators' own minus text (e.g. U+2212)
-//   mantissa  integer digits, fraction digits after the decimal separator,
-//             or both; at least one digit in all. Integer digits may be grouped
-//             in threes counted leftward from the decimal separator; no
-//             grouping in the fraction.
-//   exponent  'e' or 'E', optional sign, at least one digit
-// Where the group separator is space-like, any of space, U+00A0 and U+202F
-// stands in for it; where it is U+2019, so does the ASCII apostrophe.
-//
-// The significant digits are gathered as plain ASCII in a stack buffer. Short
-// ones that fit a double exactly are converted with one exact operation;
-// all others once with std::from_chars. Either way the result is the
-// correctly rounded double, nothing allocates, and nothing here depends on
-// the C or C++ locale.
+// How it reads: the blanks and the one unit are taken off both ends first, then the sign,
+// mantissa and exponent are read from the front in one pass. The significant digits are
+// gathered as plain ASCII in a stack buffer and converted once with std::from_chars, which
+// rounds correctly; nothing allocates, and nothing here depends on the C or C++ locale.
 
 #include "read_number.h"
 
+#include "white_space.h"
+
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +19,8 @@ namespace interest {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kBlanks = {" ", "\t", "\u00A0", "\u202F"};
+constexpr std::string_view kEuro = "\u20AC";
+constexpr std::string_view kPercent = "%";
 constexpr std::array<std::string_view, 3> kSpaceLikeGroups = {" ", "\u00A0", "\u202F"};
 constexpr std::string_view kRightSingleQuote = "\u2019";
 
@@ -70,8 +57,13 @@ bool starts_with(std::string_view rest, std::string_view prefix) {
     return true;
 }
 
-bool ends_with(std::string_view rest, std::string_view suffix) {
-    return rest.size() >= suffix.size() && starts_with(rest.substr(rest.size() - suffix.size()), suffix);
+// Removes `suffix` from the back of `rest` if it is there.
+bool consume_back(std::string_view& rest, std::string_view suffix) {
+    if (rest.size() < suffix.size() || !starts_with(rest.substr(rest.size() - suffix.size()), suffix)) {
+        return false;
+    }
+    rest.remove_suffix(suffix.size());
+    return true;
 }
 
 // Removes `prefix` from the front of `rest` if it is there.
@@ -89,21 +81,17 @@ bool consume_any(std::string_view& rest, const std::array<std::string_view, N>& 
     return false;
 }
 
-std::string_view trim_blanks(std::string_view text) {
-    for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (std::string_view blank : kBlanks) {
-            if (starts_with(text, blank)) {
-                text.remove_prefix(blank.size());
-                trimmed = true;
-            }
-            if (ends_with(text, blank)) {
-                text.remove_suffix(blank.size());
-                trimmed = true;
-            }
-        }
+// Takes the blanks around the signed number and its unit, if any, off `rest`; false for a
+// text with two units. The number itself is read later.
+bool take_off_blanks_and_unit(std::string_view& rest) {
+    rest = trim_back(trim_front(rest, Blanks::any), Blanks::any);
+    const bool unit_before = consume(rest, kEuro);
+    if (unit_before) rest = trim_front(rest, Blanks::within_one_line);
+    if (consume_back(rest, kEuro) || consume_back(rest, kPercent)) {
+        if (unit_before) return false;
+        rest = trim_back(rest, Blanks::within_one_line);
     }
-    return text;
+    return true;
 }
 
 // Returns true for a minus sign; a missing sign counts as plus.
@@ -158,8 +146,19 @@ public:
     // The kept digits, from the first non-zero one on.
     std::string_view kept() const { return {digits_.data(), count_}; }
 
-    // A non-zero digit was dropped after the kept ones.
-    bool sticky() const { return sticky_; }
+    // The kept digits as a text for from_chars: "<digits>e<exponent>", where `exponent` is that
+    // of the last kept digit; a non-zero digit dropped after them is kept as one more '1'.
+    // Written in place behind the digits.
+    std::string_view scientific_text(std::int64_t exponent) {
+        char* end = digits_.data() + count_;
+        if (sticky_) {
+            *end++ = '1';
+            --exponent;
+        }
+        *end++ = 'e';
+        end = std::to_chars(end, digits_.data() + digits_.size(), exponent).ptr;
+        return {digits_.data(), static_cast<std::size_t>(end - digits_.data())};
+    }
 
 private:
     static std::string_view without_leading_zeros(std::string_view run) {
@@ -176,9 +175,10 @@ private:
         }
     }
 
-    // Left uninitialised on purpose: only the first count_ are ever read, and
-    // clearing 800 bytes would cost more than reading a typical number.
-    std::array<char, kMaxKeptDigits> digits_;
+    // Left uninitialised on purpose: only the part written is ever read, and clearing
+    // 800 bytes would cost more than reading a typical number. Behind the digits there is
+    // room for the sticky '1', 'e' and an int64 exponent.
+    std::array<char, kMaxKeptDigits + 32> digits_;
     std::size_t count_ = 0;
     bool sticky_ = false;
     // Integer digits counted from the first significant one, minus the zeros
@@ -229,65 +229,7 @@ std::optional<std::int64_t> read_exponent(std::string_view& rest, const Separato
     return negative ? -value : value;
 }
 
-// Clinger's fast path. When the digits, read as an integer, and the power of
-// ten are both exactly doubles, one IEEE multiplication or division rounds
-// the exact value once, so it gives the correctly rounded double.
-// That needs doubles evaluated as doubles, not in a wider format.
-static_assert(FLT_EVAL_METHOD == 0, "the exact path relies on plain double arithmetic");
-
-// Every integer up to 2^53 is a double; so is every power of ten up to 1e22 (5^22 < 2^53).
-constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
-constexpr std::array<double, 23> kExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-// More digits than this might not fit a uint64; such mantissas are past 2^53 anyway.
-constexpr std::size_t kMaxExactDigits = 19;
-
-// `digits` × 10^`exponent` when the fast path applies, else nothing.
-// `digits` starts with a non-zero digit.
-std::optional<double> exact_value(std::string_view digits, std::int64_t exponent) {
-    // Trailing zeros only scale: "10.000" is 1 × 10^4.
-    while (digits.back() == '0') {
-        digits.remove_suffix(1);
-        ++exponent;
-    }
-    constexpr auto kMaxPower = static_cast<std::int64_t>(kExactPowersOfTen.size() - 1);
-    if (digits.size() > kMaxExactDigits || exponent > kMaxPower || exponent < -kMaxPower) {
-        return std::nullopt;
-    }
-    std::uint64_t mantissa = 0;
-    for (const char digit : digits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (mantissa > kLargestExactInteger) return std::nullopt;
-
-    const auto whole = static_cast<double>(mantissa);
-    if (exponent < 0) return whole / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
-    return whole * kExactPowersOfTen[static_cast<std::size_t>(exponent)];
-}
-
-// The general path: `digits`, the sticky digit, × 10^`exponent` through from_chars.
-// Nothing when the value is beyond the largest double; zero below the smallest.
-std::optional<double> general_value(std::string_view digits, bool sticky, std::int64_t exponent) {
-    // The digits, the sticky '1', 'e' and an int64 exponent.
-    std::array<char, kMaxKeptDigits + 32> text;  // uninitialised: only the part written is read
-    char* end = std::copy(digits.begin(), digits.end(), text.data());
-    if (sticky) *end++ = '1';
-    *end++ = 'e';
-    end = std::to_chars(end, text.data() + text.size(), sticky ? exponent - 1 : exponent).ptr;
-
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // from_chars reports overflow and underflow alike; the leading digit's exponent tells them apart.
-        const std::int64_t leading = exponent + static_cast<std::int64_t>(digits.size() - 1);
-        if (leading >= 0) return std::nullopt;
-        return 0.0;
-    }
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
-std::optional<double> to_double(const SignificantDigits& significant, std::int64_t exponent,
-                                bool negative) {
+std::optional<double> to_double(SignificantDigits& significant, std::int64_t exponent, bool negative) {
     const double zero = negative ? -0.0 : 0.0;
     if (significant.all_zero()) return zero;
 
@@ -296,19 +238,26 @@ std::optional<double> to_double(const SignificantDigits& significant, std::int64
     if (leading < kMinLeadingExponent) return zero;
 
     // Exponent of the last kept digit; no overflow within the bounds above.
-    const std::string_view digits = significant.kept();
-    const std::int64_t last = leading - static_cast<std::int64_t>(digits.size() - 1);
-    std::optional<double> magnitude;
-    if (!significant.sticky()) magnitude = exact_value(digits, last);
-    if (!magnitude) magnitude = general_value(digits, significant.sticky(), last);
-    if (!magnitude) return std::nullopt;
-    return negative ? -*magnitude : *magnitude;
+    const std::int64_t last = leading - static_cast<std::int64_t>(significant.kept().size() - 1);
+    const std::string_view text = significant.scientific_text(last);
+    double magnitude = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    // from_chars reports overflow and underflow alike; the leading digit's exponent tells them
+    // apart. Within the bounds above both are rare: just past the largest double, or below
+    // half the smallest.
+    if (ec == std::errc::result_out_of_range) {
+        if (leading >= 0) return std::nullopt;
+        return zero;
+    }
+    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
 
 std::optional<double> read_number(std::string_view text, const Separators& separators) {
-    std::string_view rest = trim_blanks(text);
+    std::string_view rest = text;
+    if (!take_off_blanks_and_unit(rest)) return std::nullopt;
     const bool negative = consume_sign(rest, separators);
 
     SignificantDigits significant;

@@ -8,6 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
 
 ensure_packages "${program_packages[@]}" libgtest-dev libbenchmark-dev \
     python3 python3-xlib xvfb x11-utils xdotool xclip desktop-file-utils appstream dpkg-dev file \
+    python3-pyatspi at-spi2-core dbus qt6ct orca speech-dispatcher \
     weston qt6-wayland imagemagick \
     clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 lintian devscripts man-db clazy
 provide_runtime_dir

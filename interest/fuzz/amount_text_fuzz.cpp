@@ -1,5 +1,6 @@
 // Any finite double written as an amount under each of the example regional separators:
-// the text has the "#,##0.00 €" pattern and reads back as the value rounded to cents.
+// the text has the "#,##0.00 €" pattern, is the one an exact decimal expansion rounded by the
+// same rule gives, and reads back, euro sign and all, as the double nearest to the amount shown.
 //
 // Eight bytes of input are the double's bits; any other input is a number in ASCII
 // (from_chars), so the seed corpus can hold readable values near the rounding edges.
@@ -7,6 +8,7 @@
 #include "amount_text.h"
 #include "fuzz_check.h"
 #include "read_number.h"
+#include "reference_amount.h"
 #include "test_separators.h"
 
 #include <array>
@@ -30,10 +32,6 @@ using interest::fuzz::require;
 
 constexpr std::string_view kEuroSuffix = " \u20AC";
 
-// Largest magnitude whose 15-digit rounding, 1.79769313486231e308, is still a double;
-// above it the amount shows 1.79769313486232e308, which no double can hold.
-constexpr double kLargestReadBack = 1.79769313486231e308;
-
 std::optional<double> value_from(const std::uint8_t* data, std::size_t size) {
     if (size == sizeof(double)) {
         std::array<std::uint8_t, sizeof(double)> bytes{};
@@ -47,6 +45,11 @@ std::optional<double> value_from(const std::uint8_t* data, std::size_t size) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+bool same_bits(std::optional<double> a, std::optional<double> b) {
+    return a.has_value() == b.has_value() &&
+           (!a || std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b));
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -104,27 +107,26 @@ void check(double value, const Separators& separators) {
     require(mirrored == (zero ? text : parts->minus ? text.substr(1) : "-" + text),
             "the negated value differs by the minus alone", text);
 
-    const std::optional<double> back = read_number(number, separators);
-    if (!back) {
-        require(std::fabs(value) > kLargestReadBack, "the amount reads back", text);
-        return;
-    }
+    require(text == interest::reference::amount(value, separators),
+            "the amount of the exact decimal expansion, rounded the same way", text);
+
+    // The nearest double to the amount shown, from its digits in plain ASCII.
+    const std::string ascii = (parts->minus ? "-" : "") + parts->integer_digits + "." + parts->cents;
+    double nearest = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), nearest);
+    require(error == std::errc() && end == ascii.data() + ascii.size(), "the amount shown is a double's", text);
+
+    const std::optional<double> back = read_number(text, separators);
+    require(back.has_value(), "the amount text reads back", text);
+    require(std::bit_cast<std::uint64_t>(*back) == std::bit_cast<std::uint64_t>(nearest),
+            "reads back as the double nearest to the amount shown", text);
+    require(same_bits(read_number(number, separators), back), "reads back the same without its euro sign", text);
+
     // 15-digit rounding moves the value by at most 5e-15 of it, cent rounding by half a
     // cent, reading back by 2^-53 of the result; 6e-15 covers the first and last together,
     // and 1e-18 the rounding of the subtraction below a cent, where Sterbenz does not hold.
     const double bound = 0.005 + 6e-15 * std::fabs(value) + 1e-18;
     require(std::fabs(*back - value) <= bound, "reads back as the value to the cent", text);
-    require((*back < 0) == parts->minus, "reads back with its sign", text);
-
-    // Below 1e12 the 15 digits reach past the cents, and a double holds every cent count.
-    if (std::fabs(value) < 1e12) {
-        const std::string all_cents = parts->integer_digits + parts->cents;
-        std::int64_t count = 0;
-        std::from_chars(all_cents.data(), all_cents.data() + all_cents.size(), count);
-        // An exact integer over an exact 100: one correctly rounded division.
-        const double exact = static_cast<double>(count) / 100;
-        require(std::fabs(*back) == exact, "reads back as the nearest double to the cents", text);
-    }
 }
 
 }  // namespace

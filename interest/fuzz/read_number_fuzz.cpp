@@ -1,6 +1,10 @@
-// Any bytes, read as a number under each of the example regional separators.
+// Any bytes, read as a number under each of the example regional separators, by read_number
+// and by a second, plain reader written apart from it: both must agree on every text, on
+// whether it is a number and on its value to the bit. Further invariants relate texts that
+// differ by blanks, a sign or grouping.
 
 #include "fuzz_check.h"
+#include "plain_reader.h"
 #include "read_number.h"
 #include "test_separators.h"
 
@@ -19,6 +23,7 @@ namespace {
 
 using interest::read_number;
 using interest::Separators;
+using interest::fuzz::plain_read;
 using interest::fuzz::require;
 
 bool same(std::optional<double> a, std::optional<double> b) {
@@ -75,15 +80,28 @@ std::optional<std::string> regrouped(std::string_view text, const Separators& se
     return grouped;
 }
 
+void require_readers_agree(const std::string& text, const Separators& separators) {
+    require(same(read_number(text, separators), plain_read(text, separators)),
+            "read_number and the plain reader agree", text);
+}
+
 void check(std::string_view text, const Separators& separators) {
     const std::optional<double> read = read_number(text, separators);
     require(!read || std::isfinite(*read), "a number read is finite", text);
 
     const std::string text_copy(text);
+    // The text itself, and with the blanks and units people paste around numbers.
+    for (const std::string& variant : {text_copy, text_copy + " \u20AC", "\u20AC" + text_copy,
+                                       text_copy + "%", "\u20AC " + text_copy + "%"}) {
+        require_readers_agree(variant, separators);
+    }
+
     require(same(read_number(" " + text_copy + "\t", separators), read),
             "surrounding blanks change nothing", text);
     require(same(read_number("\u00A0" + text_copy + "\u202F", separators), read),
             "surrounding wide blanks change nothing", text);
+    require(same(read_number("\r\n\u3000" + text_copy + "\u2028\n", separators), read),
+            "surrounding line breaks change nothing", text);
 
     // A text that starts with a digit has no sign of its own.
     if (!text.empty() && is_digit(text.front())) {

@@ -1,11 +1,13 @@
 """What the Python tests share: their failure, the tools they need, a bound on the whole run, the
-care of the processes they start, a private Xvfb server and the program's window on it.
+care of the processes they start, a private Xvfb server, an accessibility bus and the program's
+window on them.
 
 Imported by the tests in window/ and packaging/; the shell scripts have scripts/lib/xvfb.sh.
 """
 
 import ctypes
 import os
+import select
 import shutil
 import signal
 import socket
@@ -79,52 +81,75 @@ def stop(process):
         process.wait(timeout=5)
 
 
-def _display_in_use(number):
-    return os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock")
+def _read_line(fd, process, seconds, what):
+    """Reads one line that `process` writes to the pipe `fd`, waiting at most `seconds`."""
+    text, deadline = b"", time.monotonic() + seconds
+    while not text.endswith(b"\n"):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or process.poll() is not None:
+            break
+        if select.select([fd], [], [], min(remaining, 0.1))[0]:
+            chunk = os.read(fd, 256)
+            if not chunk:
+                break
+            text += chunk
+    if not text.endswith(b"\n"):
+        raise Failure(f"{what} did not say where it listens within {seconds} s")
+    return text.decode().strip()
 
 
-def _lock_owner(number):
+def _start_announcing(args, what, env, log_path, seconds=10):
+    """Starts a server that writes its address to a file descriptor (given as "{fd}" in `args`)
+    once it accepts clients; returns (process, address)."""
+    reading, writing = os.pipe()
     try:
-        with open(f"/tmp/.X{number}-lock") as lock:
-            return int(lock.read().strip())
-    except (OSError, ValueError):
-        return None
-
-
-def start_xvfb(env, work_dir, on_retry=lambda message: None):
-    """Starts Xvfb on the first free display from :90 on that ends up ours; returns (process, display).
-
-    A display counts as ours only once its lock file names our server, so tests running side by side
-    never share one. Raises Failure when no number works.
-    """
-    for number in range(90, 190):
-        if _display_in_use(number):
-            continue
-        display = f":{number}"
-        log_path = os.path.join(work_dir, f"xvfb{number}.log")
         with open(log_path, "wb") as log:
-            # -noreset: without it the server rebuilds its keymap whenever its last client leaves.
-            xvfb = subprocess.Popen(["Xvfb", display, "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                    preexec_fn=die_with_parent)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and xvfb.poll() is None:
-            try:
-                probe = subprocess.run(["xdpyinfo", "-display", display], env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5,
+            process = subprocess.Popen([arg.replace("{fd}", str(writing)) for arg in args], env=env,
+                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(writing,),
                                        preexec_fn=die_with_parent)
-            except subprocess.TimeoutExpired:
-                continue
-            if probe.returncode == 0:
-                if _lock_owner(number) == xvfb.pid:
-                    return xvfb, display
-                break  # a server started at the same moment by someone else holds this number
-            time.sleep(0.05)
-        stop(xvfb)
-        with open(log_path, "rb") as log:
-            said = " | ".join(line.strip() for line in log.read().decode(errors="replace").splitlines() if line.strip())
-        on_retry(f"Xvfb on {display} did not come up, trying the next number; it said: {said or 'nothing'}")
-    raise Failure("found no display number on which Xvfb would start")
+        os.close(writing)
+        writing = None
+        try:
+            return process, _read_line(reading, process, seconds, what)
+        except Failure:
+            stop(process)
+            with open(log_path, "rb") as log:
+                said = " | ".join(line.strip() for line in log.read().decode(errors="replace").splitlines()
+                                  if line.strip())
+            raise Failure(f"{what} did not start; it said: {said or 'nothing'}") from None
+    finally:
+        os.close(reading)
+        if writing is not None:
+            os.close(writing)
+
+
+def start_xvfb(env, work_dir, on_retry=None):
+    """Starts a private Xvfb server on a display number it picks itself; returns (process, display).
+
+    -displayfd lets the server take the first free number and say which, once it accepts clients,
+    so tests running side by side never race for one. `on_retry` is accepted from older callers;
+    nothing is retried any more."""
+    del on_retry
+    # -noreset: without it the server rebuilds its keymap whenever its last client leaves.
+    xvfb, number = _start_announcing(
+        ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        "Xvfb", env, os.path.join(work_dir, "xvfb.log"))
+    return xvfb, f":{number}"
+
+
+def start_accessibility_bus(env, work_dir):
+    """Starts a private session bus and the accessibility bus on it, as a desktop session has, and
+    sets DBUS_SESSION_BUS_ADDRESS in `env`; returns the processes to stop, the launcher first.
+
+    Programs started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 in `env` then show their controls to
+    AT-SPI clients (screen readers, and pyatspi) that use the same `env`."""
+    session, address = _start_announcing(["dbus-daemon", "--session", "--nofork", "--print-address={fd}"],
+                                         "dbus-daemon", env, os.path.join(work_dir, "dbus.log"))
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    with open(os.path.join(work_dir, "at-spi-bus.log"), "wb") as log:
+        launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=die_with_parent)
+    return [launcher, session]
 
 
 def wait_for_window(process, env, title, exit_details=lambda: "", seconds=15):

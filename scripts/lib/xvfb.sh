@@ -10,23 +10,23 @@ start_private_xvfb() {
     export XDG_RUNTIME_DIR=$work_dir/runtime
     unset LC_ALL LANGUAGE WAYLAND_DISPLAY QT_QPA_PLATFORM DISPLAY
 
-    # The first display number from 90 on whose lock file ends up naming our own server.
-    for number in $(seq 90 189); do
-        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] && continue
-        Xvfb ":$number" -noreset -screen 0 1024x768x24 -nolisten tcp >"$work_dir/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 200); do
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                [ "$(tr -d ' ' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] && export DISPLAY=":$number"
-                break
-            fi
-            sleep 0.05
-        done
-        [ "${DISPLAY:-}" = ":$number" ] && return 0
-        stop_private_xvfb
+    # -displayfd: the server takes the first free display number and writes it, with a line break,
+    # once it accepts clients; so scripts running side by side never race for a number.
+    # -noreset: without it the server rebuilds its keymap whenever its last client leaves.
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp \
+        3>"$work_dir/display" >"$work_dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        # read succeeds only on a whole line.
+        if read -r number <"$work_dir/display"; then
+            export DISPLAY=":$number"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
     done
-    echo "Xvfb did not start: $(cat "$work_dir/xvfb.log" 2>/dev/null)" >&2
+    echo "Xvfb did not start within 10 s: $(cat "$work_dir/xvfb.log" 2>/dev/null)" >&2
+    stop_private_xvfb
     return 1
 }
 
