@@ -150,7 +150,7 @@ TEST_F(FrmZinsenTest, SecondClickResetsTheInputsButKeepsTheValues) {
 }
 
 TEST_F(FrmZinsenTest, ClickIsIgnoredWhenAnyInputIsNotANumber) {
-    const std::vector<std::string> rejected = {"", "abc", "-", "1.0000", "5.5", "12 €", "inf", "1e400"};
+    const std::vector<std::string> rejected = {"", "abc", "-", "1.0000", "5.5", "12 EUR", "$ 12", "inf", "1e400"};
     for (const TextBox bad : kInputs) {
         for (const std::string& text : rejected) {
             SCOPED_TRACE("\"" + text + "\" in input " + std::to_string(static_cast<int>(bad)));

@@ -16,8 +16,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, start_accessibility_bus, start_xvfb,
-    stop, wait_for_window)
+    Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_accessibility_bus,
+    start_xvfb, stop, wait_for_window)
 
 TITLE = "Zinsberechnung"
 
@@ -250,12 +250,7 @@ class Program:
 
     def read_clipboard(self, expected):
         """The clipboard's text, after waiting up to two seconds for `expected`."""
-        deadline = time.monotonic() + 2
-        while True:
-            text = run("xclip", "-selection", "clipboard", "-o", timeout=3, check=False, env=self.env)
-            if text == expected or time.monotonic() > deadline:
-                return text
-            time.sleep(0.05)
+        return read_clipboard(self.env, expected)
 
     def paste_into(self, name, text):
         """Pastes `text` as the whole content of the box `name` with ctrl+v, as from another program."""
