@@ -60,6 +60,9 @@ def measure(work):
     run_to_file(work / "startup.txt",
                 [REPO / "bench" / "startup.py", STARTUP_RUNS, BUILD_DIR / "window" / "zinsberechnung"],
                 env={**os.environ, "BARE_WINDOW": str(BUILD_DIR / "bench" / "bare_window")}, stderr=None)
+    print("Timing a click after a 1 MiB paste ...", file=sys.stderr)
+    run_to_file(work / "paste_click.txt", [BUILD_DIR / "bench" / "paste_click_bench"],
+                env={**os.environ, "XDG_RUNTIME_DIR": str(work)}, stderr=None)
     print("Running the soak ...", file=sys.stderr)
     run_to_file(work / "soak.txt", [BUILD_DIR / "bench" / "soak"], env={**os.environ, "XDG_RUNTIME_DIR": str(work)},
                 stderr=None)
@@ -84,6 +87,10 @@ def rows_of(work):
     small, large = pasted["BM_ReadPasted/102400"], pasted["BM_ReadPasted/1048576"]
     rows.append(("reading a pasted 1 MB text", f"{large / 1e6:.2f} ms", f"100 KB {small / 1e6:.3f} ms",
                  f"{large / small:.1f}× for 10.24× the text", "≤ 12×, a few ms", large / small <= 12))
+
+    click_ms = summary(work / "paste_click.txt", "paste_click_ms")
+    rows.append(("click on Berechnen after a 1 MiB paste, until painted", f"{click_ms[0]:.0f} ms",
+                 f"slowest {click_ms[1]:.0f} ms", "", "< 1 s", click_ms[1] < 1000))
 
     startup = work / "startup.txt"
     for label, key in ((f"start to visible window (median of {STARTUP_RUNS})", "startup_ms_median"),
