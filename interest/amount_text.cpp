@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -19,6 +20,13 @@ namespace {
 
 constexpr std::size_t kDecimals = 2;
 constexpr std::string_view kEuroSuffix = " \u20AC";
+
+constexpr std::array<std::uint64_t, FifteenDigits::kCount + 1> kPowersOfTen = [] {
+    std::array<std::uint64_t, FifteenDigits::kCount + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
+    return powers;
+}();
 
 // Both give the same digits; the exact one is merely faster, where it applies.
 FifteenDigits significant_digits(double magnitude) {
@@ -32,23 +40,13 @@ class CentDigits {
 public:
     explicit CentDigits(double magnitude) {
         const FifteenDigits decimal = significant_digits(magnitude);
-        // Digits kept: those from the first significant one down to the hundredths.
-        const int kept = decimal.exponent + 1 + static_cast<int>(kDecimals);
-        char first_dropped = '0';
-        if (kept > 0) {
-            const auto wanted = static_cast<std::size_t>(kept);
-            const std::size_t available = decimal.digits.size();
-            append(std::string_view(decimal.digits.data(), std::min(wanted, available)));
-            if (wanted > available) {
-                append_zeros(wanted - available);  // beyond a double's precision
-            } else if (wanted < available) {
-                first_dropped = decimal.digits[wanted];
-            }
-        } else if (kept == 0) {
-            first_dropped = decimal.digits[0];
-        }
-        if (first_dropped >= '5') {
-            increment();  // half away from zero, on the magnitude
+        // The digits × 10^shift are the amount in cents.
+        const int shift = decimal.exponent - (FifteenDigits::kCount - 1) + static_cast<int>(kDecimals);
+        if (shift >= 0) {
+            append(decimal.digits);
+            append_zeros(static_cast<std::size_t>(shift));  // beyond a double's precision
+        } else {
+            append(rounded(decimal.digits, -shift));
         }
         while (size() < kDecimals + 1) {
             prepend('0');
@@ -63,9 +61,16 @@ private:
     std::string_view all() const { return {buffer_.data() + begin_, end_ - begin_}; }
     std::size_t size() const { return end_ - begin_; }
 
-    void append(std::string_view digits) {
-        std::copy(digits.begin(), digits.end(), buffer_.data() + end_);
-        end_ += digits.size();
+    // `digits` ÷ 10^`places`, rounded half away from zero.
+    static std::uint64_t rounded(std::uint64_t digits, int places) {
+        if (places > FifteenDigits::kCount) return 0;  // below half a cent
+        const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(places)];
+        return digits / divisor + (digits % divisor >= divisor / 2 ? 1 : 0);
+    }
+
+    void append(std::uint64_t number) {
+        end_ = static_cast<std::size_t>(
+            std::to_chars(buffer_.data() + end_, buffer_.data() + buffer_.size(), number).ptr - buffer_.data());
     }
 
     void append_zeros(std::size_t count) {
@@ -75,21 +80,8 @@ private:
 
     void prepend(char digit) { buffer_[--begin_] = digit; }
 
-    // Adds one to the digits; a carry out of the first becomes a new leading '1'.
-    void increment() {
-        for (std::size_t i = end_; i > begin_; --i) {
-            char& digit = buffer_[i - 1];
-            if (digit != '9') {
-                ++digit;
-                return;
-            }
-            digit = '0';
-        }
-        prepend('1');
-    }
-
-    // Room before the digits for a carry and the padding zeros, so neither moves the others.
-    static constexpr std::size_t kRoomInFront = kDecimals + 1;
+    // Room before the digits for the padding zeros, so they move no others.
+    static constexpr std::size_t kRoomInFront = kDecimals;
     // Left uninitialised: only the digits between begin_ and end_ are read, all of them written.
     std::array<char, kRoomInFront + 309 + kDecimals> buffer_;
     std::size_t begin_ = kRoomInFront;

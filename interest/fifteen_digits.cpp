@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace interest {
@@ -59,25 +60,22 @@ FifteenDigits fifteen_digits(double magnitude) {
     if (error != std::errc{}) {
         throw std::logic_error("a double did not fit its scientific text");
     }
-    FifteenDigits result{};
-    result.digits[0] = text[0];
-    std::copy_n(text.data() + 2, FifteenDigits::kCount - 1, result.digits.data() + 1);  // past the point
-    const char* exponent = text.data() + 2 + (FifteenDigits::kCount - 1) + 1;          // past the 'e'
+    // The digits around the point, and the exponent past the 'e'.
+    FifteenDigits result{static_cast<std::uint64_t>(text[0] - '0'), 0};
+    for (const char digit : std::string_view(text.data() + 2, FifteenDigits::kCount - 1)) {
+        result.digits = result.digits * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    const char* exponent = text.data() + 2 + (FifteenDigits::kCount - 1) + 1;
     if (*exponent == '+') ++exponent;  // from_chars takes '-' but not '+'
     std::from_chars(exponent, end, result.exponent);
 
-    std::uint64_t digits = 0;
-    std::from_chars(result.digits.data(), result.digits.data() + result.digits.size(), digits);
     // A tie that went down to an even last digit; one that went up already went away from zero.
     // Even, the digits are below 999999999999999, so adding one carries into no new digit.
-    const bool tie_rounded_down = digits % 2 == 0 &&
-                                  equals_decimal(magnitude, digits * 10 + 5, result.exponent - FifteenDigits::kCount);
-    std::uint64_t rounded = tie_rounded_down ? digits + 1 : digits;
-    if (result.exponent == kLargestExponent) rounded = std::min(rounded, kLargestBelowMax);
-    if (rounded != digits) {
-        // Both changes leave 15 digits, from 10^14 on.
-        std::to_chars(result.digits.data(), result.digits.data() + result.digits.size(), rounded);
+    if (result.digits % 2 == 0 &&
+        equals_decimal(magnitude, result.digits * 10 + 5, result.exponent - FifteenDigits::kCount)) {
+        ++result.digits;
     }
+    if (result.exponent == kLargestExponent) result.digits = std::min(result.digits, kLargestBelowMax);
     return result;
 }
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -66,10 +65,7 @@ std::optional<FifteenDigits> fifteen_digits_exactly(double magnitude) {
             digits = kSmallest15DigitInteger;
             ++exponent;
         }
-        FifteenDigits result{};
-        std::to_chars(result.digits.data(), result.digits.data() + result.digits.size(), digits);  // 15 exactly
-        result.exponent = exponent;
-        return result;
+        return FifteenDigits{digits, exponent};
     }
 }
 

@@ -22,7 +22,9 @@ constexpr double kMax = std::numeric_limits<double>::max();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::string text_of(const FifteenDigits& digits) {
-    return std::string(digits.digits.data(), digits.digits.size()) + "e" + std::to_string(digits.exponent);
+    std::string text = std::to_string(digits.digits);
+    text.insert(0, static_cast<std::size_t>(FifteenDigits::kCount) - std::min<std::size_t>(text.size(), 15), '0');
+    return text + "e" + std::to_string(digits.exponent);
 }
 
 std::string text_of(const reference::ExactDecimal& decimal) {
