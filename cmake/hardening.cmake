@@ -36,6 +36,13 @@ else()
   endif()
 endif()
 
+# Level 3, as Ubuntu and Fedora build, also checks copies into buffers whose size the compiler
+# learns only at run time, such as an array inside an object; GCC 12 and Clang 14 have it.
+if((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    OR (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 14))
+  list(TRANSFORM _zins_compile_flags REPLACE "^-D_FORTIFY_SOURCE=2$" "-D_FORTIFY_SOURCE=3")
+endif()
+
 # -fcf-protection exists only where the processor has the instructions for it.
 foreach(flag -fstack-clash-protection -fcf-protection)
   string(MAKE_C_IDENTIFIER "ZINS_CXX_HAS${flag}" result)

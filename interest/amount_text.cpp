@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -73,8 +74,10 @@ private:
             std::to_chars(buffer_.data() + end_, buffer_.data() + buffer_.size(), number).ptr - buffer_.data());
     }
 
+    // memset, not fill_n: a fortified build checks this write, whose length comes from the value,
+    // against the end of the buffer.
     void append_zeros(std::size_t count) {
-        std::fill_n(buffer_.data() + end_, count, '0');
+        std::memset(buffer_.data() + end_, '0', count);
         end_ += count;
     }
 

@@ -141,11 +141,8 @@ def check_contents(deb):
 
 # hardening-check's lines that must read "yes"; its stack-clash and control-flow lines read "unknown" or "no"
 # even for Debian's own programs, as it looks for instructions that a small program need not contain.
-REQUIRED_HARDENING = ("Position Independent Executable", "Stack protected", "Read-only relocations",
-                      "Immediate binding")
-# libstdc++ copies and fills through the compiler's own builtins, which _FORTIFY_SOURCE never wraps; calls of
-# these alone are no sign of a build without it.
-BUILTIN_ONLY = {"memcpy", "memmove", "memset"}
+REQUIRED_HARDENING = ("Position Independent Executable", "Stack protected", "Fortify Source functions",
+                      "Read-only relocations", "Immediate binding")
 
 
 def build_settings(build_dir):
@@ -168,19 +165,15 @@ def check_hardening(binary, build_dir):
     lines = {key.strip(): value.strip() for key, value in
              (line.split(":", 1) for line in said.splitlines()[1:] if ":" in line and not line.startswith("\t"))}
     wrong = [f"{name}: {lines.get(name)}" for name in REQUIRED_HARDENING if not (lines.get(name) or "").startswith("yes")]
-    fortify = lines.get("Fortify Source functions") or ""
-    unprotected = set(re.findall(r"^\s+unprotected: (\S+)$", said, re.MULTILINE))
-    if not fortify.startswith("yes") and not (unprotected and unprotected <= BUILTIN_ONLY):
-        wrong.append(f"Fortify Source functions: {fortify} (unprotected: {sorted(unprotected)})")
-    # Where the program calls no fortifiable function of its own, the compile commands show the fortification.
+    # hardening-check sees only the checked calls; the compile commands show every source fortified.
     unfortified = [entry["file"] for entry in json.load(open(os.path.join(build_dir, "compile_commands.json")))
-                   if "-D_FORTIFY_SOURCE=2" not in entry["command"].split()
+                   if not re.search(r"(^|\s)-D_FORTIFY_SOURCE=[23](\s|$)", entry["command"])
                    and not entry["file"].endswith("_test.cpp")]
     if unfortified:
-        wrong.append(f"compiled without -D_FORTIFY_SOURCE=2: {unfortified}")
+        wrong.append(f"compiled without -D_FORTIFY_SOURCE: {unfortified}")
     if wrong:
         raise Failure(f"hardening-check on the packaged program: {'; '.join(wrong)}; it said:\n{said}")
-    print(f"ok: hardening-check: {', '.join(REQUIRED_HARDENING)}: yes; Fortify Source functions: {fortify}")
+    print(f"ok: hardening-check: {', '.join(REQUIRED_HARDENING)}: yes")
 
 
 def check_manual_page(root):
