@@ -286,7 +286,7 @@ def check_unpacked_program_shows_window(root, work_dir):
     env["DESKTOP_STARTUP_ID"] = startup_id = f"zinsberechnung-test-{os.getpid()}_TIME0"
     xvfb = program = notification = None
     try:
-        xvfb, env["DISPLAY"] = start_xvfb(env, work_dir, on_retry=print)
+        xvfb, env["DISPLAY"] = start_xvfb(env, work_dir)
         notification = StartupNotification(env)
         with open(os.path.join(work_dir, "program.log"), "wb") as log:
             program = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,

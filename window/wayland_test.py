@@ -399,7 +399,7 @@ def main():
         runtime_dir = os.path.join(work_dir, "runtime")
         os.mkdir(runtime_dir, 0o700)
         base = program_env(os.environ, XDG_RUNTIME_DIR=runtime_dir)
-        xvfb, display = start_xvfb(base, work_dir, on_retry=step)
+        xvfb, display = start_xvfb(base, work_dir)
         x_env = {**base, "DISPLAY": display}
         step(f"Xvfb runs on {display} (pid {xvfb.pid})")
 

@@ -2,7 +2,7 @@
 care of the processes they start, a private Xvfb server, an accessibility bus and the program's
 window on them.
 
-Imported by the tests in window/ and packaging/; the shell scripts have scripts/lib/xvfb.sh.
+Imported by the tests in window/ and packaging/, and by scripts/screenshot.py and bench/startup.py.
 """
 
 import ctypes
@@ -123,13 +123,11 @@ def _start_announcing(args, what, env, log_path, seconds=10):
             os.close(writing)
 
 
-def start_xvfb(env, work_dir, on_retry=None):
+def start_xvfb(env, work_dir):
     """Starts a private Xvfb server on a display number it picks itself; returns (process, display).
 
     -displayfd lets the server take the first free number and say which, once it accepts clients,
-    so tests running side by side never race for one. `on_retry` is accepted from older callers;
-    nothing is retried any more."""
-    del on_retry
+    so tests running side by side never race for one."""
     # -noreset: without it the server rebuilds its keymap whenever its last client leaves.
     xvfb, number = _start_announcing(
         ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],

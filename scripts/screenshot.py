@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Makes docs/window.png and docs/window-dark.png: the real window under Xvfb after calculating
+10000 at 5 % for 90 days, in the default colours and under qt6ct's dark scheme "darker".
+
+Usage: scripts/screenshot.py [PATH-TO-ZINSBERECHNUNG]   (default build/test/window/zinsberechnung)
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+REPO = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(REPO / "scripts" / "lib"))
+from test_support import Failure, require_tools, run, start_xvfb, stop, wait_for_window  # noqa: E402
+
+DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
+TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick", "qt6ct": "qt6ct"}
+
+
+def shoot(binary, env, output, work_dir):
+    """Starts the program, calculates and writes the window's picture. The controls are reached by
+    the keyboard in the window's own focus order, as a keyboard user does: the focus starts on
+    Ende, and Tab selects a box's whole text."""
+    with open(os.path.join(work_dir, "program.log"), "wb") as log:
+        program = subprocess.Popen([binary], env={**env, "LANG": "de_DE.UTF-8"}, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        window = wait_for_window(program, env, "Zinsberechnung")
+        geometry = dict(line.split("=", 1) for line in
+                        run("xdotool", "getwindowgeometry", "--shell", window, env=env).split())
+        # Without a window manager nothing gives a new window the keyboard.
+        run("xdotool", "windowfocus", window, env=env)
+        deadline = time.monotonic() + 2
+        while run("xdotool", "getwindowfocus", env=env, check=False).strip() != window:
+            if time.monotonic() > deadline:
+                raise Failure("the window did not get the keyboard focus")
+            time.sleep(0.02)
+        # Kapital, Zinssatz, Tage, then Berechnen, pressed with Space.
+        for text in ("10000", "5", "90"):
+            run("xdotool", "key", "Tab", "type", text, env=env)
+        run("xdotool", "key", "Tab", "space", env=env)
+        # Away from the window, so that no control is drawn hovered.
+        run("xdotool", "mousemove", "1010", "750", env=env)
+        time.sleep(0.5)
+
+        output.parent.mkdir(parents=True, exist_ok=True)
+        crop = f"{geometry['WIDTH']}x{geometry['HEIGHT']}+{geometry['X']}+{geometry['Y']}"
+        run("import", "-display", env["DISPLAY"], "-window", "root", "-depth", "8", "-crop", crop, "+repage",
+            str(output), env=env)
+        print(f"wrote {output.relative_to(REPO)}")
+    finally:
+        stop(program)
+    said = Path(work_dir, "program.log").read_text(errors="replace").strip()
+    if said:
+        print(f"the program printed on stderr: {said}", file=sys.stderr)
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else str(REPO / "build/test/window/zinsberechnung")
+    work_dir = tempfile.mkdtemp(prefix="zins-screenshot-")
+    xvfb = None
+    try:
+        require_tools(TOOLS)
+        if not os.access(binary, os.X_OK):
+            raise Failure(f"{binary} is not built")
+        runtime_dir = os.path.join(work_dir, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith("LC_") and key not in ("LANGUAGE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env["XDG_RUNTIME_DIR"] = runtime_dir
+        xvfb, env["DISPLAY"] = start_xvfb(env, work_dir)
+        print(f"Xvfb runs on {env['DISPLAY']}")
+
+        # A private qt6ct configuration that selects the dark scheme.
+        config = Path(work_dir, "config", "qt6ct")
+        config.mkdir(parents=True)
+        (config / "qt6ct.conf").write_text(f"[Appearance]\ncolor_scheme_path={DARK_SCHEME}\ncustom_palette=true\n")
+
+        shoot(binary, env, REPO / "docs" / "window.png", work_dir)
+        dark = {**env, "XDG_CONFIG_HOME": str(config.parent), "QT_QPA_PLATFORMTHEME": "qt6ct"}
+        shoot(binary, dark, REPO / "docs" / "window-dark.png", work_dir)
+        return 0
+    except Failure as failure:
+        print(f"screenshot.py: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        stop(xvfb)
+        shutil.rmtree(work_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
