@@ -16,7 +16,8 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "scripts" / "lib"))
-from test_support import Failure, require_tools, run, start_xvfb, stop, wait_for_window  # noqa: E402
+from test_support import (  # noqa: E402
+    Failure, require_tools, run, start_xvfb, stop, wait_for_focus, wait_for_window, window_geometry)
 
 DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick", "qt6ct": "qt6ct"}
@@ -31,15 +32,10 @@ def shoot(binary, env, output, work_dir):
                                    stdout=subprocess.DEVNULL, stderr=log)
     try:
         window = wait_for_window(program, env, "Zinsberechnung")
-        geometry = dict(line.split("=", 1) for line in
-                        run("xdotool", "getwindowgeometry", "--shell", window, env=env).split())
+        left, top, width, height = window_geometry(env, window)
         # Without a window manager nothing gives a new window the keyboard.
         run("xdotool", "windowfocus", window, env=env)
-        deadline = time.monotonic() + 2
-        while run("xdotool", "getwindowfocus", env=env, check=False).strip() != window:
-            if time.monotonic() > deadline:
-                raise Failure("the window did not get the keyboard focus")
-            time.sleep(0.02)
+        wait_for_focus(env, window)
         # Kapital, Zinssatz, Tage, then Berechnen, pressed with Space.
         for text in ("10000", "5", "90"):
             run("xdotool", "key", "Tab", "type", text, env=env)
@@ -49,7 +45,7 @@ def shoot(binary, env, output, work_dir):
         time.sleep(0.5)
 
         output.parent.mkdir(parents=True, exist_ok=True)
-        crop = f"{geometry['WIDTH']}x{geometry['HEIGHT']}+{geometry['X']}+{geometry['Y']}"
+        crop = f"{width}x{height}+{left}+{top}"
         run("import", "-display", env["DISPLAY"], "-window", "root", "-depth", "8", "-crop", crop, "+repage",
             str(output), env=env)
         print(f"wrote {output.relative_to(REPO)}")

@@ -14,6 +14,7 @@ import sys
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import Failure, Program, inside, main, run, step  # noqa: E402
+from test_support import window_geometry  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The icons the program carries: the one installed for desktops, and further sizes of it.
@@ -41,9 +42,7 @@ def check_screen_reader_view(program):
 def check_controls_within_window(program):
     """Every shown control lies wholly inside the window, which is as large as the X window."""
     frame = program.extents(program.frame)
-    geometry = dict(line.split("=", 1) for line in
-                    run("xdotool", "getwindowgeometry", "--shell", program.window, env=program.env).split())
-    x_window = (int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+    x_window = window_geometry(program.env, program.window)
     if frame != x_window:
         raise Failure(f"through AT-SPI the window covers {frame}, the X window {x_window}")
     for role, name, control in program.controls():

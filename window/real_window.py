@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
     Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_accessibility_bus,
-    start_xvfb, stop, wait_for_window)
+    start_xvfb, stop, wait_for_focus, wait_for_window)
 
 TITLE = "Zinsberechnung"
 
@@ -233,8 +233,7 @@ class Program:
     def activate(self):
         """Gives the window the keyboard focus, as a first click into it does without a window manager."""
         self.click_at(*self.empty_spot())
-        wait_until(lambda: run("xdotool", "getwindowfocus", env=self.env, check=False).strip() == self.window,
-                   "the window did not get the keyboard focus after a click into it")
+        wait_for_focus(self.env, self.window)
 
     def type_into(self, name, text):
         box = self.box(name)

@@ -26,7 +26,7 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
     Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_weston, start_xvfb,
-    stop, wait_for_window, weston_screenshot)
+    stop, wait_for_focus, wait_for_window, weston_screenshot, window_geometry)
 
 TITLE = "Zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
@@ -211,15 +211,6 @@ def settled_grab(grab, name, seconds=10):
     raise Failure(f"{name}: the picture kept changing for {seconds} s")
 
 
-def wait_until_focused(x_env, window, seconds=3):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if run("xdotool", "getwindowfocus", env=x_env, check=False).strip() == window:
-            return
-        time.sleep(0.02)
-    raise Failure(f"X window {window} did not get the keyboard focus within {seconds} s")
-
-
 def x11_reference(binary, x_env, work_dir):
     """Runs the program on X11 alone; returns its client area at start and after the calculation."""
     program = Program(binary, program_env(os.environ, DISPLAY=x_env["DISPLAY"],
@@ -229,16 +220,14 @@ def x11_reference(binary, x_env, work_dir):
         if plugin != "libqxcb.so":
             raise Failure(f"X11: with only DISPLAY set, zinsberechnung loaded {plugin}, not libqxcb.so")
         window = wait_for_window(program.process, x_env, TITLE)
-        geometry = dict(line.split("=", 1) for line in
-                        run("xdotool", "getwindowgeometry", "--shell", window, env=x_env).split())
-        left, top = int(geometry["X"]), int(geometry["Y"])
+        left, top, _, _ = window_geometry(x_env, window)
         # The pointer stays off the window, so that no control is drawn hovered.
         corner_covered = left + CLIENT_SIZE[0] > 1023 and top + CLIENT_SIZE[1] > 767
         away = (0, 0) if corner_covered else (1023, 767)
         run("xdotool", "mousemove", str(away[0]), str(away[1]), env=x_env)
         # With no window manager nothing activates the window; under weston it is active from the start.
         run("xdotool", "windowfocus", window, env=x_env)
-        wait_until_focused(x_env, window)
+        wait_for_focus(x_env, window)
 
         def grab(name):
             path = os.path.join(work_dir, f"x11-{name}.png")

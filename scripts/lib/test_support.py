@@ -165,6 +165,21 @@ def wait_for_window(process, env, title, exit_details=lambda: "", seconds=15):
     raise Failure(f"no visible window titled {title!r} appeared within {seconds} s")
 
 
+def window_geometry(env, window):
+    """The X window's place and size on the screen: (left, top, width, height)."""
+    fields = dict(line.split("=", 1) for line in run("xdotool", "getwindowgeometry", "--shell", window, env=env).split())
+    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+
+def wait_for_focus(env, window, seconds=3):
+    """Waits until the X window has the keyboard focus; without a window manager nothing gives it by itself."""
+    deadline = time.monotonic() + seconds
+    while run("xdotool", "getwindowfocus", env=env, check=False).strip() != window:
+        if time.monotonic() > deadline:
+            raise Failure(f"X window {window} did not get the keyboard focus within {seconds} s")
+        time.sleep(0.02)
+
+
 def close_by_frame(env, window):
     """Asks the window to close with WM_DELETE_WINDOW, as a window manager's close button does."""
     from Xlib import X, display, protocol
