@@ -1,3 +1,4 @@
+// Google Benchmark registers every benchmark through a static of its own: clazy:excludeall=non-pod-global-static
 // Figures for the number work: reading what a user types, the interest, the amount text.
 // The long inputs show that reading stays linear in the length of the text.
 #include "amount_text.h"

@@ -1,5 +1,6 @@
 # clazy, KDAB's analyser for Qt code, over the Qt sources, tests and benchmarks, with the checks of
-# the committed .clazy-checks. Sourced after common.sh, not run; needs the build in build/test.
+# the committed .clazy-checks. Sourced after common.sh and checks.sh, not run; needs the build in
+# build/test.
 
 # Prints "clazy: N/M FILE" before each file and then only its findings; fails on any finding.
 run_clazy() {
@@ -17,10 +18,11 @@ run_clazy() {
     local joined
     joined=$(IFS=,; echo "${checks[*]}")
 
-    local sources=() source
-    for source in "$repo_root"/window/*.cpp "$repo_root"/bench/{bare_window,soak,click_bench,paste_click_bench}.cpp; do
-        sources+=("${source#"$repo_root"/}")
-    done
+    # Every source of the window and the benchmarks that the build compiles, as clang-tidy takes them.
+    local sources=() entry
+    while IFS= read -r entry; do
+        sources+=("${entry#*$'\t'"$repo_root"/}")
+    done < <(sources_in "$build_dir" '^(window|bench)/[^/]+\.cpp$')
     local index=0 failed=0 output
     for source in "${sources[@]}"; do
         index=$((index + 1))
