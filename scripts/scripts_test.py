@@ -179,8 +179,8 @@ def check_clang_tidy_progress(box):
         with open(os.path.join(writable_folder(box, build), "compile_commands.json"), "w", encoding="utf-8") as out:
             json.dump([{"directory": build, "file": os.path.join(box.dir, file), "command": "c++ -c x"}
                        for file in files], out)
-    box.stand_in("clang-tidy-14", 'case "$*" in *qt_window.cpp*) echo "qt_window.cpp:1:1: error: a finding"; '
-                                  'echo "1 warning generated."; exit 1;; esac')
+    box.stand_in("clang-tidy", 'case "$*" in *qt_window.cpp*) echo "qt_window.cpp:1:1: error: a finding"; '
+                               'echo "1 warning generated."; exit 1;; esac')
     code, out, err, _ = box.run(checks("run_clang_tidy"), {"TMPDIR": box.tmp})
     expected = ["clang-tidy 1/4 interest/read_number.cpp", "clang-tidy 2/4 interest/read_number_test.cpp",
                 "clang-tidy 3/4 window/qt_window.cpp", "clang-tidy 4/4 interest/fuzz/read_number_fuzz.cpp"]
@@ -216,24 +216,41 @@ def check_fuzzing_progress(box):
 
 
 def check_program_start_is_quiet(box, built_program):
-    """Started outside a desktop session, with no XDG_RUNTIME_DIR, Qt warns that it is not set; started as run.sh
-    starts it, it does not."""
+    """Started as run.sh starts it outside a desktop session, with no XDG_RUNTIME_DIR, the program gets a private
+    runtime folder of the user's and says nothing about it (Qt up to 6.7 warns when it has to make one itself)."""
     box.reset()
     program = os.path.join(box.dir, "zinsberechnung")  # a copy, which the user nobody may run
     shutil.copy(built_program, program)
     user = "nobody" if os.geteuid() == 0 else pwd.getpwuid(os.geteuid()).pw_name
     env = {"QT_QPA_PLATFORM": "offscreen", "PATH": box.system, "TMPDIR": box.tmp}
     started = "timeout --preserve-status -s TERM 2 ./zinsberechnung"
-    _, out, err, _ = box.run(started, env)
-    if "XDG_RUNTIME_DIR not set" not in out + err:
-        raise Failure(f"started plainly without XDG_RUNTIME_DIR, the program did not warn; it said: {out}{err}")
-    shutil.rmtree(os.path.join(box.tmp, f"runtime-{user}"), ignore_errors=True)
+    runtime_dir = os.path.join(box.tmp, f"runtime-{user}")
     code, out, err, _ = box.run(f"set -euo pipefail; source scripts/lib/common.sh; exec_program {started}", env)
     if "XDG_RUNTIME_DIR" in out + err:
         raise Failure(f"the program warned about XDG_RUNTIME_DIR: {out}{err}")
-    if not os.path.isdir(os.path.join(box.tmp, f"runtime-{user}")):
-        raise Failure(f"exec_program made no runtime folder; the program said: {out}{err}")
-    print(f"ok: started as run.sh starts it, the program says nothing about XDG_RUNTIME_DIR (exit code {code})")
+    if not os.path.isdir(runtime_dir) or os.stat(runtime_dir).st_mode & 0o777 != 0o700:
+        raise Failure(f"exec_program made no private runtime folder {runtime_dir}; the program said: {out}{err}")
+    print(f"ok: started as run.sh starts it, the program has a private runtime folder and says nothing about it "
+          f"(exit code {code})")
+
+
+def check_package_lists(box):
+    """Each package is named once in what scripts/test.sh installs, and the README's install lines name the same."""
+    box.reset()
+    _, out, _, _ = box.run('source scripts/lib/common.sh; echo "${program_packages[*]}"; echo "${test_packages[*]}"; '
+                           'echo "${check_packages[*]}"')
+    lists = [line.split() for line in out.splitlines()]
+    every = [package for packages in lists for package in packages]
+    twice = sorted({package for package in every if every.count(package) > 1})
+    if len(lists) != 3 or twice:
+        raise Failure(f"the package lists of common.sh name {twice} twice: {out}")
+    with open(os.path.join(os.path.dirname(SCRIPTS), "README.md"), encoding="utf-8") as readme:
+        text = readme.read().replace("\\\n", " ")
+    in_readme = [line.split("apt-get install", 1)[1].split() for line in text.splitlines()
+                 if line.startswith("sudo apt-get install")]
+    if in_readme != lists:
+        raise Failure(f"the README's install lines name {in_readme}, scripts/lib/common.sh {lists}")
+    print(f"ok: {len(every)} packages, each named once, and the README names the same")
 
 
 def main():
@@ -251,6 +268,7 @@ def main():
         check_run_on_wayland_without_sudo(box)
         check_clang_tidy_progress(box)
         check_fuzzing_progress(box)
+        check_package_lists(box)
         if len(sys.argv) == 2:
             check_program_start_is_quiet(box, os.path.abspath(sys.argv[1]))
         print("PASSED")

@@ -6,11 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
 
-ensure_packages "${program_packages[@]}" libgtest-dev libbenchmark-dev \
-    python3 python3-xlib xvfb x11-utils xdotool xclip desktop-file-utils appstream dpkg-dev file \
-    python3-pyatspi at-spi2-core dbus qt6ct orca speech-dispatcher \
-    weston qt6-wayland imagemagick \
-    clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 lintian devscripts man-db clazy
+ensure_packages "${program_packages[@]}" "${test_packages[@]}" "${check_packages[@]}"
 provide_runtime_dir
 
 stage "Main build (g++, Release) and every test"
@@ -18,7 +14,7 @@ build_dir="$repo_root/build/test"
 build_project "$build_dir"
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
 
-stage "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++-14)"
+stage "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"
 run_sanitized_tests
 
 stage "Fuzzing (libFuzzer, 30 s per target)"

@@ -13,7 +13,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Failure, Program, inside, main, run, step  # noqa: E402
+from real_window import Failure, Program, inside, main, role, run, step  # noqa: E402
 from test_support import window_geometry  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,11 +27,11 @@ EXPECTED_INTEREST = "125,00 €"
 
 def check_screen_reader_view(program):
     """The window is announced as a window with its title, each text box by its label."""
-    role, name = program.frame.getRoleName(), program.frame.name
+    kind, name = role(program.frame), program.frame.name
     boxes = [child_name for role_name, child_name, _ in program.controls() if role_name == "text"]
     wrong = []
-    if (role, name) != ("frame", "Zinsberechnung"):
-        wrong.append(f"through AT-SPI the window is a {role} named {name!r}, expected a frame named 'Zinsberechnung'")
+    if (kind, name) != ("frame", "Zinsberechnung"):
+        wrong.append(f"through AT-SPI the window is a {kind} named {name!r}, expected a frame named 'Zinsberechnung'")
     if sorted(boxes) != sorted(BOX_NAMES):
         wrong.append(f"through AT-SPI the text boxes are named {boxes}, expected {list(BOX_NAMES)}")
     if wrong:

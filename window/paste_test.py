@@ -12,7 +12,7 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Failure, Program, main, step, wait_until  # noqa: E402
+from real_window import Failure, Program, main, role, step, wait_until  # noqa: E402
 
 ENTRY_CAPTION = "Berechnen"
 RESULT_CAPTION = "Neu Berechnen"
@@ -125,7 +125,7 @@ def message_box(program):
 
 def check_warning_icon(program, box):
     """The message box's icon is drawn in the warning's yellow, not in the critical error's red."""
-    icons = [child for child in box if child.getRoleName() == "image"]
+    icons = [child for child in box if role(child) == "image"]
     if len(icons) != 1:
         raise Failure(f"the message box shows {len(icons)} images through AT-SPI, expected one icon")
     pixels = [pixel for row in program.desktop.screenshot(*program.extents(icons[0])) for pixel in row]
@@ -141,10 +141,10 @@ def check_overflow_message(program):
     """The overflow is reported in a message box with the warning icon; the window then carries on."""
     calculate(program, *OVERFLOW)
     box = wait_until(lambda: message_box(program), "the overflow showed no alert or dialog through AT-SPI")
-    texts = [child.name for child in box if child.getRoleName() == "label"]
+    texts = [child.name for child in box if role(child) == "label"]
     if not any(text.startswith("Überlauf") for text in texts):
         raise Failure(f"the message box says {texts}, expected the overflow message")
-    step(f"the overflow shows a message box: a {box.getRoleName()} saying {texts}")
+    step(f"the overflow shows a message box: a {role(box)} saying {texts}")
     check_warning_icon(program, box)
     program.press_enter()
     wait_until(lambda: message_box(program) is None, "Enter did not close the overflow message")

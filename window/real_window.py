@@ -60,6 +60,22 @@ def pyatspi():
     return module
 
 
+# The roles the tests name, by AT-SPI's numbers: their display names differ between versions
+# (at-spi2-core 2.56 calls a push button "button").
+ROLE_WORDS = {"ROLE_FRAME": "frame", "ROLE_PUSH_BUTTON": "push button", "ROLE_TEXT": "text", "ROLE_LABEL": "label",
+              "ROLE_FILLER": "filler", "ROLE_ALERT": "alert", "ROLE_DIALOG": "dialog", "ROLE_IMAGE": "image"}
+
+
+def role(accessible):
+    """The tests' word for the accessible's role, the same whatever AT-SPI's version calls it."""
+    module = pyatspi()
+    number = accessible.getRole()
+    for constant, word in ROLE_WORDS.items():
+        if number == getattr(module, constant):
+            return word
+    return accessible.getRoleName()
+
+
 class Desktop:
     """A private X server with a session bus and an accessibility bus, as a desktop session has."""
 
@@ -135,7 +151,7 @@ class Program:
         except BaseException:
             self.stop()
             raise
-        step(f"{label}: window {self.window}, through AT-SPI a {self.frame.getRoleName()} "
+        step(f"{label}: window {self.window}, through AT-SPI a {role(self.frame)} "
              f"named {self.frame.name!r} with {self.frame.childCount} controls")
 
     def _application(self):
@@ -148,7 +164,7 @@ class Program:
 
     def controls(self):
         """(role name, accessible name, accessible) of each control in the window."""
-        return [(child.getRoleName(), child.name, child) for child in self.frame]
+        return [(role(child), child.name, child) for child in self.frame]
 
     def control(self, role, name):
         """The one control of `role` (a role name such as "text") named `name`."""
@@ -206,7 +222,7 @@ class Program:
 
     def top_levels(self):
         """(role name, accessible) of each window the program shows, its message boxes included."""
-        return [(child.getRoleName(), child) for child in self.application]
+        return [(role(child), child) for child in self.application]
 
     # What a user does
 
@@ -217,7 +233,7 @@ class Program:
     def click(self, accessible):
         left, top, width, height = self.extents(accessible)
         if width <= 0 or height <= 0:
-            raise Failure(f"{self.label}: {accessible.getRoleName()} {accessible.name!r} has no place on the screen")
+            raise Failure(f"{self.label}: {role(accessible)} {accessible.name!r} has no place on the screen")
         self.click_at(left + width // 2, top + height // 2)
 
     def empty_spot(self):

@@ -9,6 +9,7 @@ Usage: screen_reader_test.py PATH-TO-ZINSBERECHNUNG
 """
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -30,11 +31,13 @@ DefaultModule writing
 DefaultLanguage "de"
 """
 # A voice that writes what it is given to say, one line an utterance, into the file {said}. Orca's
-# default voice asks for en-us; without a charset for it the text would arrive in ISO 8859-1.
+# default voice asks for en-us (Orca 43) or, under the C locale, for "c" (Orca 48); without a charset
+# for the language the text would arrive in ISO 8859-1.
 WRITING_MODULE = """GenericExecuteSynth "echo \\'$DATA\\' >> {said}"
 AddVoice "de" "MALE1" "de"
 GenericLanguage "de" "de" "utf-8"
 GenericLanguage "en-us" "en" "utf-8"
+GenericLanguage "c" "c" "utf-8"
 """
 
 
@@ -115,10 +118,18 @@ def tail(path):
         return log.read().decode(errors="replace").strip()[-500:]
 
 
+def words(text):
+    """The words of an utterance, without the punctuation that Orca's versions set differently."""
+    return re.findall(r"\w+", text)
+
+
 def announcement(name, role):
     """Whether an utterance announces a control of that name and role, as "Kapital text." or, with
-    a state between, "Zinsen nur lesbar text."."""
-    return lambda text: text.startswith(f"{name} ") and any(text.endswith(f" {word}.") for word in ROLE_WORDS[role])
+    a state between, "Zinsen nur lesbar text."; Orca 48 leaves out the full stop."""
+    def matches(text):
+        said, named = words(text), words(name)
+        return len(said) > len(named) and said[:len(named)] == named and said[-1] in ROLE_WORDS[role]
+    return matches
 
 
 def scenario_keyboard_user_hears_names(binary, desktop):

@@ -296,9 +296,10 @@ class Weston:
         stop(self.process)
 
 
-def requests_of(stderr, request):
-    """The arguments of each xdg_toplevel request of that name in the program's protocol log."""
-    return re.findall(rf"-> xdg_toplevel@\d+\.{request}\((.*)\)$", stderr, re.MULTILINE)
+def requests_of(stderr, request, interface="xdg_toplevel"):
+    """The arguments of each request of that name in the program's protocol log; the object's number
+    follows '@' up to libwayland 1.22 and '#' from 1.23."""
+    return re.findall(rf"-> {interface}\W\d+\.{request}\((.*)\)$", stderr, re.MULTILINE)
 
 
 def check_what_the_desktop_gets(program):
@@ -308,12 +309,22 @@ def check_what_the_desktop_gets(program):
         raise Failure(f"the program sent the app ids {app_ids}, expected just \"{APP_ID}\"")
     if not titles or titles[-1] != f'"{TITLE}"':
         raise Failure(f"the program sent the titles {titles}, the last of them should be \"{TITLE}\"")
-    expected = f"{CLIENT_SIZE[0]}, {CLIENT_SIZE[1]}"
-    for request in ("set_min_size", "set_max_size"):
-        sizes = requests_of(log, request)
-        if not sizes or sizes[-1] != expected:
-            raise Failure(f"the program's {request} requests were {sizes}, the last should be ({expected})")
-    step(f"Wayland: app id {app_ids[0]}, title {titles[-1]}, minimum and maximum size ({expected})")
+    # A fixed size: the minimum is the maximum. Qt 6.4 sends the client area's size, Qt 6.8 that of the
+    # window's geometry, which takes in the frame Qt draws around the client area.
+    geometries = requests_of(log, "set_window_geometry", "xdg_surface")
+    if not geometries:
+        raise Failure("the program sent no xdg_surface.set_window_geometry")
+    width, height = (int(value) for value in geometries[-1].split(", ")[2:])
+    if not (CLIENT_SIZE[0] <= width < CLIENT_SIZE[0] + 50 and CLIENT_SIZE[1] <= height < CLIENT_SIZE[1] + 100):
+        raise Failure(f"the window's geometry is {width}×{height}, expected the client area {CLIENT_SIZE} "
+                      "with at most a frame around it")
+    allowed = (f"{CLIENT_SIZE[0]}, {CLIENT_SIZE[1]}", f"{width}, {height}")
+    minimum, maximum = requests_of(log, "set_min_size"), requests_of(log, "set_max_size")
+    if not minimum or not maximum or minimum[-1] != maximum[-1] or minimum[-1] not in allowed:
+        raise Failure(f"the program's set_min_size requests were {minimum}, its set_max_size {maximum}; the last "
+                      f"of each should be the same, the client area's or the window geometry's size, one of {allowed}")
+    step(f"Wayland: app id {app_ids[0]}, title {titles[-1]}, minimum and maximum size ({minimum[-1]}), "
+         f"window geometry {width}×{height}")
 
 
 def close_button(screen, client_left, client_top):

@@ -7,13 +7,16 @@ stage() {
 }
 
 # Readable stack traces in sanitizer reports, and no carrying on after one.
-export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+if command -v llvm-symbolizer >/dev/null; then
+    ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer)
+    export ASAN_SYMBOLIZER_PATH
+fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The unit tests that need no Qt, built with clang under AddressSanitizer and UBSan, run by ctest.
 run_sanitized_tests() {
     local build_dir=$repo_root/build/sanitize
-    build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
+    build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
         -DZINS_SANITIZE=address,undefined -DZINS_WITH_QT=OFF -DZINS_WITH_BENCHMARKS=OFF
     (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
 }
@@ -25,7 +28,7 @@ run_sanitized_tests() {
 # the printed folder.
 run_fuzzers() {
     local seconds=$1 round=5 build_dir=$repo_root/build/fuzz
-    build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZINS_WITH_QT=OFF -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF -DZINS_WITH_FUZZERS=ON \
         -DZINS_SANITIZE=address,undefined
     local work target i targets=(read_number amount_text) runs=() seeds=()
@@ -98,7 +101,7 @@ run_clang_tidy() {
         fi
         echo "clang-tidy $number/$total ${file#"$repo_root"/}"
         # The main build is g++'s, whose -Wno-restrict clang does not know.
-        (clang-tidy-14 --quiet -p "$build" --extra-arg=-Wno-unknown-warning-option "$file" \
+        (clang-tidy --quiet -p "$build" --extra-arg=-Wno-unknown-warning-option "$file" \
             >"$logs/$number.log" 2>&1 || touch "$logs/$number.failed") &
         running=$((running + 1))
     done

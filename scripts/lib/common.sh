@@ -66,6 +66,16 @@ MESSAGE
 program_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation fonts-dejavu-core
     qt6-wayland)
 
+# What the tests need besides: GoogleTest and GoogleMock, Google Benchmark, an X server with the
+# tools that drive the window, the screen reader's stack, a Wayland compositor, the package checks.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib xvfb x11-utils xdotool
+    xclip desktop-file-utils appstream dpkg-dev file python3-pyatspi at-spi2-core dbus qt6ct orca
+    speech-dispatcher weston imagemagick lintian devscripts man-db)
+
+# The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
+# Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
+check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
+
 # Configures and builds into the given folder, with further CMake options after it. CMake's
 # configure report goes to configure.log in that folder and shows only if configuring fails: it
 # has lines such as "Could NOT find XKB" that read like faults and are none.

@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Tries the README's two commands and the Debian package as a newcomer meets them, on fresh minimal
+# systems of each supported Debian release (debootstrap --variant=minbase, plus git and sudo), with
+# nothing installed by hand. For each release, from a clone of the commit under test (HEAD):
+#   1. scripts/run.sh as a user with sudo, in a private Xvfb: it installs, builds, shows the window;
+#   2. CI=true scripts/test.sh as root: every test and check;
+#   3. the Debian package, built there as the README builds it;
+#   4. in a second fresh system: apt installs the package, the program shows its window, and a purge
+#      leaves nothing of it and of what it brought.
+# Needs root (debootstrap, chroot, mounts). Keeps each release's pristine base system and the
+# downloaded .deb files in $ZINS_FRESH_CACHE (default /var/cache/zinsberechnung-fresh) between
+# runs; nothing built from the project is kept.
+#
+# Usage: scripts/fresh_debian.sh [RELEASE...]   (default: bookworm trixie, i.e. Debian 12 and 13)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+
+releases=("$@")
+if [ ${#releases[@]} -eq 0 ]; then
+    releases=(bookworm trixie)
+fi
+if [ "$(id -u)" -ne 0 ]; then
+    echo "scripts/fresh_debian.sh makes chroots and mounts inside them, which needs root: run it as root or with sudo." >&2
+    exit 1
+fi
+ensure_packages debootstrap git python3 python3-xlib xvfb x11-utils xdotool
+
+cache=${ZINS_FRESH_CACHE:-/var/cache/zinsberechnung-fresh}
+mirror=${ZINS_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+commit=$(git -C "$repo_root" rev-parse HEAD)
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/zins-fresh-XXXXXX")
+mkdir -p "$cache"
+tester_uid=1000
+stage_times=()
+
+# Each stage says when it starts and, at the end, how long it took; the summary lists them all.
+stage_started=
+stage_name=
+stage_begin() {
+    stage_name=$1
+    stage_started=$SECONDS
+    printf '\n==== %s ====\n' "$stage_name"
+}
+stage_end() {
+    local took=$((SECONDS - stage_started))
+    stage_times+=("$(printf '%5d s  %s' "$took" "$stage_name")")
+    printf '==== %s: done in %d s ====\n' "$stage_name" "$took"
+}
+
+# Ends every process whose root is inside the given folder, then takes its mounts down.
+release_chroot() {
+    local root=$1 pid link
+    [ -d "$root" ] || return 0
+    for signal in TERM KILL; do
+        for link in /proc/[0-9]*/root; do
+            pid=${link#/proc/}
+            pid=${pid%/root}
+            if [ "$(readlink "$link" 2>/dev/null)" = "$root" ]; then
+                kill "-$signal" "$pid" 2>/dev/null || true
+            fi
+        done
+        sleep 1
+    done
+    local mounts
+    mounts=$(awk -v root="$root" 'index($2, root "/") == 1 { print $2 }' /proc/mounts | sort -r)
+    for mount in $mounts; do
+        umount -l "$mount" 2>/dev/null || true
+    done
+}
+
+cleanup() {
+    local root
+    for root in "$work"/*/; do
+        release_chroot "${root%/}"
+    done
+    # -xdev: never into a mount that is somehow still there.
+    if [ -z "$(awk -v w="$work" 'index($2, w "/") == 1' /proc/mounts)" ]; then
+        rm -rf "$work"
+    else
+        echo "left $work in place: something is still mounted inside it" >&2
+    fi
+}
+trap cleanup EXIT
+
+# The pristine base of a release: minbase with git and sudo, made once and kept in the cache.
+base_of() {
+    local release=$1 base=$cache/$release-base
+    if [ ! -e "$base/.complete" ]; then
+        rm -rf "$base" "$base.partial"
+        mkdir -p "$cache/$release-archives"
+        debootstrap --variant=minbase --include=git,sudo --cache-dir="$cache/$release-archives" \
+            "$release" "$base.partial" "$mirror" >"$cache/$release-debootstrap.log" 2>&1 || {
+            tail -n 30 "$cache/$release-debootstrap.log" >&2
+            echo "debootstrap of $release failed; its log is $cache/$release-debootstrap.log" >&2
+            return 1
+        }
+        touch "$base.partial/.complete"
+        mv "$base.partial" "$base"
+    fi
+    echo "$base"
+}
+
+# A fresh system of the release in $work/NAME, with /proc, /sys and /dev, the network's name
+# service, the shared download cache, and a user "tester" allowed to use sudo.
+new_system() {
+    local release=$1 name=$2 root base
+    root=$work/$name
+    base=$(base_of "$release")
+    cp -a "$base" "$root"
+    rm -f "$root/.complete"
+    mount --rbind /dev "$root/dev"
+    mount --make-rslave "$root/dev"
+    mount -t proc proc "$root/proc"
+    mount --bind /sys "$root/sys"
+    mount --bind "$cache/$release-archives" "$root/var/cache/apt/archives"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # A download cache shared between systems keeps what it fetched.
+    echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/90keep-downloads"
+    chroot "$root" useradd --create-home --uid "$tester_uid" --shell /bin/bash tester
+    echo "tester ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/tester"
+    chmod 0440 "$root/etc/sudoers.d/tester"
+    echo "$root"
+}
+
+# Runs a command in the system as root or as tester, with the environment of a plain login.
+in_system() {
+    local root=$1 user=$2
+    shift 2
+    local home=/root spec=()
+    if [ "$user" = tester ]; then
+        home=/home/tester
+        spec=(--userspec="$tester_uid:$tester_uid")
+    fi
+    env -i HOME="$home" USER="$user" LOGNAME="$user" TERM=dumb LANG=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" \
+        chroot "${spec[@]}" "$root" "$@"
+}
+
+# Whether the command, run as tester in the system, shows the calculator's window in a private
+# Xvfb of this machine's (X11's abstract socket reaches into the chroot) and ends when it is closed.
+window_shows() {
+    local root=$1 seconds=$2 lang=$3
+    shift 3
+    env -i PATH=/usr/bin:/bin python3 "$repo_root/scripts/lib/window_shows.py" "$seconds" \
+        env HOME=/home/tester USER=tester LOGNAME=tester TERM=dumb LANG="$lang" PATH=/usr/local/bin:/usr/bin:/bin \
+        chroot --userspec="$tester_uid:$tester_uid" "$root" "$@"
+}
+
+# What the system has installed, one package a line.
+installed_packages() {
+    in_system "$1" root dpkg-query -W -f '${binary:Package} ${db:Status-Abbrev}\n' | awk '$2 ~ /^ii/ { print $1 }' | sort
+}
+
+try_release() {
+    local release=$1 root deb_dir=$work/$release-deb
+    stage_begin "$release: fresh system and a clone of $commit"
+    root=$(new_system "$release" "$release-build")
+    local clone=$root/home/tester/zinsberechnung
+    git clone --quiet --no-local "$repo_root" "$clone"
+    git -C "$clone" checkout --quiet --detach "$commit"
+    chown -R "$tester_uid:$tester_uid" "$clone"
+    echo "Debian $(cat "$root/etc/debian_version"), $(installed_packages "$root" | wc -l) packages"
+    stage_end
+
+    stage_begin "$release: scripts/run.sh as a user with sudo shows the window"
+    window_shows "$root" 3600 C.UTF-8 /bin/bash -c 'cd ~/zinsberechnung && exec scripts/run.sh'
+    stage_end
+
+    stage_begin "$release: CI=true scripts/test.sh as root"
+    CI=true in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung && scripts/test.sh'
+    stage_end
+
+    stage_begin "$release: the Debian package, built as the README builds it"
+    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung &&
+        cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF >/dev/null &&
+        cmake --build build/package --parallel "$(nproc)" >/dev/null && cd build/package && cpack -G DEB >/dev/null'
+    mkdir -p "$deb_dir"
+    cp "$clone"/build/package/zinsberechnung_*.deb "$deb_dir/"
+    ls -l "$deb_dir"
+    release_chroot "$root"
+    rm -rf "$root"
+    stage_end
+
+    stage_begin "$release: the package installs, starts and purges in a second fresh system"
+    root=$(new_system "$release" "$release-install")
+    local before after deb
+    before=$(installed_packages "$root")
+    cp "$deb_dir"/zinsberechnung_*.deb "$root/tmp/"
+    deb=$(cd "$root/tmp" && echo zinsberechnung_*.deb)
+    in_system "$root" root /bin/bash -c "apt-get update -q >/dev/null &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/$deb >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }"
+    echo "installed with $(comm -13 <(echo "$before") <(installed_packages "$root") | wc -l) packages it brought"
+    local files
+    files=$(in_system "$root" root dpkg-query -L zinsberechnung)
+    window_shows "$root" 60 de_DE.UTF-8 /usr/bin/zinsberechnung
+    in_system "$root" root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove zinsberechnung \
+        >"$work/$release-purge.log" 2>&1 || { cat "$work/$release-purge.log"; return 1; }
+    after=$(installed_packages "$root")
+    local left=() file
+    while IFS= read -r file; do
+        if [ -n "$file" ] && [ -e "$root$file" ] && [ ! -d "$root$file" ]; then
+            left+=("$file")
+        fi
+    done <<<"$files"
+    if in_system "$root" root dpkg-query -W zinsberechnung >/dev/null 2>&1; then
+        left+=("dpkg still knows the package zinsberechnung")
+    fi
+    if [ "$before" != "$after" ]; then
+        left+=("packages: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ')")
+    fi
+    if [ ${#left[@]} -ne 0 ]; then
+        printf 'left after the purge: %s\n' "${left[@]}" >&2
+        return 1
+    fi
+    echo "purged: none of its files and none of the packages it brought are left"
+    release_chroot "$root"
+    rm -rf "$root"
+    stage_end
+}
+
+started=$SECONDS
+for release in "${releases[@]}"; do
+    try_release "$release"
+done
+printf '\n==== Fresh Debian systems: every stage passed in %d s ====\n' "$((SECONDS - started))"
+printf '%s\n' "${stage_times[@]}"

@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Runs a command that starts the calculator, in a private Xvfb server, and checks that the
+window comes up and that closing it by its frame ends the command with exit code 0. The command
+gets DISPLAY in its environment; it may first install and build for a long time.
+
+Used by scripts/fresh_debian.sh, on programs inside fresh Debian systems.
+
+Usage: window_shows.py SECONDS COMMAND...
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+from test_support import (Failure, close_by_frame, die_with_parent, require_tools, start_xvfb, stop,  # noqa: E402
+                          wait_for_window)
+
+TITLE = "Zinsberechnung"
+
+
+def main():
+    if len(sys.argv) < 3 or not sys.argv[1].isdigit():
+        print(f"usage: {sys.argv[0]} SECONDS COMMAND...", file=sys.stderr)
+        return 2
+    seconds, command = int(sys.argv[1]), sys.argv[2:]
+    xvfb = program = None
+    with tempfile.TemporaryDirectory(prefix="zins-window-") as work_dir:
+        try:
+            require_tools({"Xvfb": "xvfb", "xdotool": "xdotool"}, xlib=True)
+            xvfb, display = start_xvfb(dict(os.environ), work_dir)
+            env = {**os.environ, "DISPLAY": display}
+            # The command's own output goes straight through: it is the log of installing and building.
+            program = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
+            window = wait_for_window(program, env, TITLE, seconds=seconds)
+            print(f"window_shows: the window {TITLE!r} is on the screen; closing it by its frame", flush=True)
+            close_by_frame(env, window)
+            code = program.wait(timeout=15)
+            if code != 0:
+                raise Failure(f"closed by its frame, the program ended with exit code {code}")
+            print("window_shows: the program ended with exit code 0")
+            return 0
+        except (Failure, subprocess.TimeoutExpired) as failure:
+            print(f"window_shows FAILED: {failure}", file=sys.stderr)
+            return 1
+        finally:
+            stop(program)
+            stop(xvfb)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
