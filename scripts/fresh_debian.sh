@@ -143,7 +143,7 @@ window_shows() {
     shift 3
     env -i PATH=/usr/bin:/bin python3 "$repo_root/scripts/lib/window_shows.py" "$seconds" \
         env HOME=/home/tester USER=tester LOGNAME=tester TERM=dumb LANG="$lang" PATH=/usr/local/bin:/usr/bin:/bin \
-        chroot --userspec="$tester_uid:$tester_uid" "$root" "$@"
+        /usr/sbin/chroot --userspec="$tester_uid:$tester_uid" "$root" "$@"
 }
 
 # What the system has installed, one package a line.
