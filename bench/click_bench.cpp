@@ -66,7 +66,7 @@ void BM_Click_QLocale(benchmark::State& state) {
     const std::array<QString, 3> texts{QString::fromUtf8(input.german[0]),
                                        QString::fromUtf8(input.german[1]),
                                        QString::fromUtf8(input.german[2])};
-    const QString euro = QString::fromUtf8(" \u20AC");
+    const QString euro = QStringLiteral(" \u20AC");
     for (auto _ : state) {
         bool read_capital = false;
         bool read_rate = false;

@@ -74,7 +74,7 @@ void waitUntilPainted(const PaintWatch& watch) {
 }
 
 double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
+    std::ranges::sort(values);
     return values[values.size() / 2];
 }
 
@@ -111,7 +111,7 @@ int main(int argc, char* argv[]) {
 
         // A capital of 10000 behind a megabyte of leading zeros.
         const QString pasted = QString(kPastedBytes - 5, QLatin1Char('0')) + QStringLiteral("10000");
-        const QString expected = QString::fromUtf8("125,00 €");
+        const QString expected = QStringLiteral("125,00 €");
         std::vector<double> pasteMs;
         std::vector<double> clickMs;
         for (int run = 0; run < runs; ++run) {
@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
             berechnen.click();  // back to entry mode for the next run
             QApplication::processEvents();
         }
-        const double slowest = *std::max_element(clickMs.begin(), clickMs.end());
+        const double slowest = *std::ranges::max_element(clickMs);
         std::printf("1 MiB pasted into txtKapital: paste %.0f ms (median of %d)\n", median(pasteMs), runs);
         std::printf("click on Berechnen until the result is painted: median %.0f ms, slowest %.0f ms\n",
                     median(clickMs), slowest);

@@ -34,7 +34,8 @@ constexpr double kRangeEnd = 1e15;
 }  // namespace
 
 std::optional<FifteenDigits> fifteen_digits_exactly(double magnitude) {
-    if (!(magnitude >= kRangeBegin && magnitude < kRangeEnd)) return std::nullopt;
+    const bool in_range = magnitude >= kRangeBegin && magnitude < kRangeEnd;  // false for NaN too
+    if (!in_range) return std::nullopt;
 
     // The power of ten of the first digit, estimated from that of two (1233 / 4096 is about
     // log10(2)); the loop corrects an estimate that is one off. Just above 1e-8 the estimate

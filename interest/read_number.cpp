@@ -168,7 +168,7 @@ private:
 
     void keep(std::string_view run) {
         const std::size_t taken = std::min(run.size(), kMaxKeptDigits - count_);
-        std::copy_n(run.data(), taken, digits_.data() + count_);
+        std::copy_n(run.begin(), taken, digits_.begin() + static_cast<std::ptrdiff_t>(count_));
         count_ += taken;
         if (!sticky_ && run.size() > taken) {
             sticky_ = run.find_first_not_of('0', taken) != std::string_view::npos;

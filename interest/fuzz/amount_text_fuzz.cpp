@@ -96,37 +96,38 @@ void check(double value, const Separators& separators) {
     require(text.ends_with(kEuroSuffix), "ends in a space and the euro sign", text);
     const std::string_view number = std::string_view(text).substr(0, text.size() - kEuroSuffix.size());
 
-    const std::optional<AmountParts> parts = parse_amount(number, separators);
-    require(parts.has_value(), "has the #,##0.00 pattern", text);
-    require(parts->integer_digits == "0" || parts->integer_digits.front() != '0',
-            "no leading zero", text);
-    const bool zero = parts->integer_digits == "0" && parts->cents == "00";
-    require(parts->minus == (value < 0 && !zero), "a minus exactly on a negative amount", text);
+    const AmountParts parts = present(parse_amount(number, separators), "has the #,##0.00 pattern", text);
+    require(parts.integer_digits == "0" || parts.integer_digits.front() != '0', "no leading zero", text);
+    const bool zero = parts.integer_digits == "0" && parts.cents == "00";
+    require(parts.minus == (value < 0 && !zero), "a minus exactly on a negative amount", text);
 
-    const std::string mirrored = amount_text(-value, separators);
-    require(mirrored == (zero ? text : parts->minus ? text.substr(1) : "-" + text),
-            "the negated value differs by the minus alone", text);
+    std::string negated = "-" + text;
+    if (zero) {
+        negated = text;
+    } else if (parts.minus) {
+        negated = text.substr(1);
+    }
+    require(amount_text(-value, separators) == negated, "the negated value differs by the minus alone", text);
 
     require(text == interest::reference::amount(value, separators),
             "the amount of the exact decimal expansion, rounded the same way", text);
 
     // The nearest double to the amount shown, from its digits in plain ASCII.
-    const std::string ascii = (parts->minus ? "-" : "") + parts->integer_digits + "." + parts->cents;
+    const std::string ascii = (parts.minus ? "-" : "") + parts.integer_digits + "." + parts.cents;
     double nearest = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), nearest);
     require(error == std::errc() && end == ascii.data() + ascii.size(), "the amount shown is a double's", text);
 
-    const std::optional<double> back = read_number(text, separators);
-    require(back.has_value(), "the amount text reads back", text);
-    require(std::bit_cast<std::uint64_t>(*back) == std::bit_cast<std::uint64_t>(nearest),
+    const double back = present(read_number(text, separators), "the amount text reads back", text);
+    require(std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(nearest),
             "reads back as the double nearest to the amount shown", text);
     require(same_bits(read_number(number, separators), back), "reads back the same without its euro sign", text);
 
     // 15-digit rounding moves the value by at most 5e-15 of it, cent rounding by half a
     // cent, reading back by 2^-53 of the result; 6e-15 covers the first and last together,
     // and 1e-18 the rounding of the subtraction below a cent, where Sterbenz does not hold.
-    const double bound = 0.005 + 6e-15 * std::fabs(value) + 1e-18;
-    require(std::fabs(*back - value) <= bound, "reads back as the value to the cent", text);
+    const double bound = 0.005 + (6e-15 * std::fabs(value)) + 1e-18;
+    require(std::fabs(back - value) <= bound, "reads back as the value to the cent", text);
 }
 
 }  // namespace

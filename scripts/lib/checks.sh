@@ -105,6 +105,7 @@ run_clang_tidy() {
             >"$logs/$number.log" 2>&1 || touch "$logs/$number.failed") &
         running=$((running + 1))
     done
+    echo "clang-tidy: all $total files started, waiting for the last $running"
     wait
     local failed=0
     for number in $(seq 1 "$total"); do
