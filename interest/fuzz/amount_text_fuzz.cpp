@@ -28,6 +28,7 @@ namespace {
 using interest::amount_text;
 using interest::read_number;
 using interest::Separators;
+using interest::fuzz::present;
 using interest::fuzz::require;
 
 constexpr std::string_view kEuroSuffix = " \u20AC";
