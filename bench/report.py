@@ -14,7 +14,6 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
 BUILD_DIR = REPO / "build" / "bench"
-PACKAGES = ["libbenchmark-dev", "python3", "python3-xlib", "xvfb", "x11-utils", "weston", "qt6-wayland"]
 STARTUP_RUNS = 15
 # The two input sets of click_bench, by their argument.
 CLICK_INPUTS = {"/0": "10.000, 5, 90", "/1": "1.234.567,89, 4,25, 180"}
@@ -118,7 +117,8 @@ def print_table(rows):
 
 
 def main():
-    with_common_sh('ensure_packages "${program_packages[@]}" "$@"', *PACKAGES)
+    # Google Benchmark, Xvfb and weston come with what the tests need.
+    with_common_sh('ensure_packages "${program_packages[@]}" "${test_packages[@]}"')
     with_common_sh('build_project "$@" >/dev/null', BUILD_DIR, "-DZINS_WITH_TESTS=OFF", "-DZINS_WITH_BENCHMARKS=ON")
     with tempfile.TemporaryDirectory() as work:
         measure(Path(work))

@@ -39,7 +39,7 @@ class Sandbox:
         self.dir = tempfile.mkdtemp(prefix="zins-scripts-")
         os.chmod(self.dir, 0o755)
         shutil.copytree(SCRIPTS, os.path.join(self.dir, "scripts"),
-                        ignore=shutil.ignore_patterns("__pycache__", "*.py"))
+                        ignore=shutil.ignore_patterns("__pycache__"))
         self.stand_ins = os.path.join(self.dir, "stand-ins")
         self.system = os.path.join(self.dir, "system")
         self.calls = os.path.join(self.dir, "calls")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the main build with g++,
-# then the unit tests under sanitizers, the fuzzers for a bounded time, clang-tidy and clazy.
+# then the unit and widget tests under sanitizers, the fuzzers for a bounded time, clang-tidy and clazy.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
@@ -14,7 +14,7 @@ build_dir="$repo_root/build/test"
 build_project "$build_dir"
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
 
-stage "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"
+stage "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"
 run_sanitized_tests
 
 stage "Fuzzing (libFuzzer, 30 s per target)"

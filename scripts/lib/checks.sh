@@ -13,12 +13,14 @@ if command -v llvm-symbolizer >/dev/null; then
 fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The unit tests that need no Qt, built with clang under AddressSanitizer and UBSan, run by ctest.
+# The unit tests and the widget tests, built with clang under AddressSanitizer and UBSan, run by
+# ctest: every GoogleTest case, whose names are Suite.Case. The tests of the real program and of
+# the package run the main build's program, not a sanitized one, and are left to that build.
 run_sanitized_tests() {
     local build_dir=$repo_root/build/sanitize
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-        -DZINS_SANITIZE=address,undefined -DZINS_WITH_QT=OFF -DZINS_WITH_BENCHMARKS=OFF
-    (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
+        -DZINS_SANITIZE=address,undefined -DZINS_WITH_BENCHMARKS=OFF
+    (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --tests-regex '\.')
 }
 
 # Builds the libFuzzer targets, then runs them side by side for the given seconds in rounds of a
@@ -82,13 +84,18 @@ run_fuzzers() {
 }
 
 # clang-tidy with the committed .clang-tidy over the project's own sources: those of the main
-# build, and the fuzz targets, which only the fuzz build compiles. Several files at a time, each
-# named as it starts, the findings of each printed once all are done.
+# build (build/test), and the fuzz targets, which only the fuzz build (build/fuzz, made by
+# run_fuzzers) compiles. Several files at a time, each named as it starts, the findings of each
+# printed once all are done.
 run_clang_tidy() {
-    local sources=()
-    mapfile -t sources < <(
-        sources_in "$repo_root/build/test" '^(interest|window|bench)/[^/]+\.cpp$'
-        sources_in "$repo_root/build/fuzz" '^interest/fuzz/[^/]+\.cpp$')
+    local sources=() listing
+    listing=$(sources_in "$repo_root/build/test" '^(interest|window|bench)/[^/]+\.cpp$') || return 1
+    [ -z "$listing" ] || mapfile -t sources <<<"$listing"
+    listing=$(sources_in "$repo_root/build/fuzz" '^interest/fuzz/[^/]+\.cpp$') || {
+        echo "clang-tidy also reads the fuzz targets: run_fuzzers builds them in build/fuzz" >&2
+        return 1
+    }
+    [ -z "$listing" ] || mapfile -t -O "${#sources[@]}" sources <<<"$listing"
     local logs entry build file number=0 running=0 total=${#sources[@]}
     logs=$(mktemp -d)
     for entry in "${sources[@]}"; do
@@ -125,15 +132,7 @@ run_clang_tidy() {
 # Tab-separated build folder and source file of each compile command whose file, taken from the
 # repository's folder, matches the regular expression.
 sources_in() {
-    /usr/bin/python3 - "$repo_root" "$@" <<'PYTHON'
-import json, os, re, sys
-root, build, pattern = sys.argv[1:]
-with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
-    files = {entry["file"] for entry in json.load(commands)}
-for file in sorted(files):
-    if re.search(pattern, os.path.relpath(file, root)):
-        print(f"{build}\t{file}")
-PYTHON
+    /usr/bin/python3 "$repo_root/scripts/lib/compile_sources.py" "$repo_root" "$@"
 }
 
 # clang-tidy counts the warnings it suppressed in system headers; only findings are kept.
