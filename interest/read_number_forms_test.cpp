@@ -215,6 +215,21 @@ TEST(ReadNumberSwedish, Rejects) {
                               });
 }
 
+// "0.125" typed in the English habit under German settings would otherwise read as 125.
+TEST(ReadNumberGrouping, NoGroupedNumberBeginsWithAZero) {
+    expect_rejected(kGerman, {"0.125", "00.125", "000.125", "012.345", "0.000", "0.000,000", "0.125,5",
+                              "-0.125", "+0.125", "0.125e2", "-0.125 €", "€ 0.125", "0.125 %",
+                              "0.999.999"});
+    // Leading zeros stay fine where nothing is grouped, and so does the zero before a decimal.
+    expect_accepted(kGerman, {{"0001000", 1000.0}, {"00", 0.0}, {"0,125", 0.125}, {"-00,5", -0.5},
+                              {"0,125e3", 125.0}, {"10.000", 10000.0}, {"100.125", 100125.0}});
+    expect_rejected(kUsEnglish, {"0,125", "00,125", "0,000.5", "-0,125"});
+    expect_accepted(kUsEnglish, {{"0.125", 0.125}, {"0125", 125.0}});
+    expect_rejected(kFrench, {"0 125", "0\u202F125", "0\u00A0125,5"});
+    expect_rejected(kSwissGerman, {"0'125", "0\u2019125.5"});
+    expect_rejected(kSwedish, {"\u22120\u00A0125"});
+}
+
 TEST(ReadNumberOtherSeparators, DecimalSeparatorWinsOverEqualGroupSeparator) {
     const Separators same{".", ".", "-"};
     expect_accepted(same, {{"1.000", 1.0}, {"1.5", 1.5}, {"1234.5", 1234.5}});
@@ -246,7 +261,7 @@ TEST(ReadNumberZero, KeepsTheSign) {
                                  {"+0", 0.0},
                                  {"-0,0", -0.0},
                                  {"-,0e5", -0.0},
-                                 {"0.000,000", 0.0},
+                                 {"000,000", 0.0},
                                  {"-0e99999", -0.0},
                                  {"1e-400", 0.0},
                                  {"-1e-400", -0.0},

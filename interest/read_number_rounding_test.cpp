@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -205,9 +206,13 @@ TwoSpellings random_number(std::mt19937_64& random) {
 
     std::string grouped;
     const bool group = below(2) == 0 && !integer.empty();
-    for (std::size_t i = 0; i < integer.size(); ++i) {
-        if (group && i > 0 && (integer.size() - i) % 3 == 0) grouped += '.';
-        grouped += integer[i];
+    // A grouped integer part never begins with a zero, so grouping drops the leading zeros.
+    const std::string_view digits =
+        group ? std::string_view(integer).substr(std::min(integer.find_first_not_of('0'), integer.size() - 1))
+              : std::string_view(integer);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (group && i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+        grouped += digits[i];
     }
     TwoSpellings number{sign + (integer.empty() ? "0" : integer), sign + grouped};
     if (!fraction.empty()) {

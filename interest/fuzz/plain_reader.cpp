@@ -155,11 +155,12 @@ private:
         return group_ == U'\u2019' && c == U'\'';
     }
 
-    // One to three digits, then groups of a separator and exactly three digits; or any digits
-    // without separators. A separator not followed by three digits ends the integer part.
+    // One to three digits, the first not a zero, then groups of a separator and exactly three
+    // digits; or any digits without separators. A separator not followed by three digits ends
+    // the integer part.
     void read_integer_digits() {
         while (is_digit(peek())) integer_ += static_cast<char>(next());
-        if (integer_.empty() || integer_.size() > 3) return;
+        if (integer_.empty() || integer_.size() > 3 || integer_.front() == '0') return;
         while (is_group(peek()) && is_digit(peek(1)) && is_digit(peek(2)) && is_digit(peek(3)) &&
                !is_digit(peek(4))) {
             next();
