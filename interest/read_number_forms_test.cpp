@@ -215,6 +215,43 @@ TEST(ReadNumberSwedish, Rejects) {
                               });
 }
 
+// The minus of these settings is two or three code points long; the ASCII '-' works too.
+TEST(ReadNumberMinus, SignsOfSeveralCodePoints) {
+    expect_accepted(kEgyptianArabic, {
+                                         {"\u061C-5", -5.0},
+                                         {"-5", -5.0},
+                                         {"+5", 5.0},
+                                         {"\u061C-0", -0.0},
+                                         {"1\u066C234\u066B5", 1234.5},
+                                         {"\u061C-1\u066C000\u066B25", -1000.25},
+                                         {"2\u066B5e\u061C-3", 0.0025},
+                                         {"\u20AC \u061C-5", -5.0},
+                                         {" \u061C-5 %\n", -5.0},
+                                     });
+    expect_rejected(kEgyptianArabic, {"\u061C", "\u061C-", "\u061C5", "-\u061C5", "\u061C\u061C-5",
+                                      "\u061C -5", "\u061C-\u061C-5", "\u061C--5", "5\u061C-", "1e\u061C3",
+                                      "\u061C\u20AC5", "\u061C-\u20AC5"});
+    expect_accepted(kIndianUrdu, {
+                                     {"\u200E-\u200E5", -5.0},
+                                     {"-5", -5.0},
+                                     {"\u200E-\u200E1\u066C000", -1000.0},
+                                     {"1e\u200E-\u200E3", 0.001},
+                                 });
+    // The minus cut short, or its marks alone, are not a sign.
+    expect_rejected(kIndianUrdu, {"\u200E-5", "-\u200E5", "\u200E5", "\u200E-\u200E", "\u200E-\u200E-5",
+                                  "5\u200E-\u200E", "1e\u200E-3"});
+    expect_accepted(kPersian, {{"\u200E\u22125", -5.0}, {"-5", -5.0}, {"\u200E\u22121\u066C000\u066B5", -1000.5}});
+    expect_rejected(kPersian, {"\u22125", "\u200E5", "\u200E-5", "\u200E\u2212"});
+    expect_accepted(kHebrew, {
+                                 {"\u200E-1,234.5", -1234.5},
+                                 {"-5", -5.0},
+                                 {"\u00A0\u200E-5\n", -5.0},
+                                 {"\u200E-0.5e\u200E-1", -0.05},
+                                 {"\u200E-0", -0.0},
+                             });
+    expect_rejected(kHebrew, {"\u200E", "\u200E-", "\u200E5", "-\u200E5", "\u200E\u200E-5"});
+}
+
 // "0.125" typed in the English habit under German settings would otherwise read as 125.
 TEST(ReadNumberGrouping, NoGroupedNumberBeginsWithAZero) {
     expect_rejected(kGerman, {"0.125", "00.125", "000.125", "012.345", "0.000", "0.000,000", "0.125,5",

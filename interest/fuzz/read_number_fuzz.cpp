@@ -129,8 +129,9 @@ void check(std::string_view text, const Separators& separators) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace interest::test_separators;
-    const std::array<const Separators*, 5> all = {&kGerman, &kUsEnglish, &kFrench,
-                                                  &kSwissGerman, &kSwedish};
+    const std::array<const Separators*, 9> all = {
+        &kGerman,         &kUsEnglish,  &kFrench,  &kSwissGerman, &kSwedish,
+        &kEgyptianArabic, &kIndianUrdu, &kPersian, &kHebrew};
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const Separators* separators : all) {
         check(text, *separators);
