@@ -261,7 +261,7 @@ std::optional<double> to_double(SignificantDigits& significant, std::int64_t exp
 
 }  // namespace
 
-std::optional<double> read_number(std::string_view text, const Separators& separators) {
+std::optional<double> read_number(std::string_view text, const Separators& separators) noexcept {
     std::string_view rest = text;
     if (!take_off_blanks_and_unit(rest)) return std::nullopt;
     const bool negative = consume_sign(rest, separators);

@@ -41,6 +41,6 @@ namespace interest {
 // nearest) is not a number ("1e400", "1,8e308"); one whose value is below half the smallest
 // subnormal double reads as zero with its sign ("1e-400" is 0, "-1e-400" is -0). Any number
 // of digits is read in full, and the last of a million digits can decide the rounding.
-std::optional<double> read_number(std::string_view text, const Separators& separators);
+std::optional<double> read_number(std::string_view text, const Separators& separators) noexcept;
 
 }  // namespace interest
