@@ -98,7 +98,10 @@ TEST(AmountText, WritesEveryIntegerDigitOfHugeValues) {
 
 TEST(AmountText, FollowsTheSeparatorsButAlwaysEndsInSpaceAndEuro) {
     expect_amounts(kUsEnglish, {{1234567.891, "1,234,567.89 €"}, {125, "125.00 €"}, {-0.125, "-0.13 €"}});
-    expect_amounts(kFrench, {{1234567.891, "1\u202F234\u202F567,89 €"}});
+    expect_amounts(kFrench, {{1234567.891, "1\u202F234\u202F567,89 €"},
+                             {999.999, "1\u202F000,00 €"},
+                             {-1234.5, "-1\u202F234,50 €"},
+                             {123456, "123\u202F456,00 €"}});
     expect_amounts(kSwissGerman, {{1234567.891, "1\u2019234\u2019567.89 €"}});
     // The minus is always the ASCII hyphen-minus, whatever the settings' own minus sign.
     expect_amounts(kSwedish, {{-1234567.891, "-1\u00A0234\u00A0567,89 €"}});
@@ -109,14 +112,17 @@ TEST(AmountText, RefusesValuesThatAreNotFinite) {
     EXPECT_THROW(amount_text(std::numeric_limits<double>::quiet_NaN(), kGerman), std::domain_error);
 }
 
+// Under German separators, and under French ones, whose group separator U+202F takes three bytes.
 void expect_as_reference(const std::vector<double>& values) {
-    for (const double value : values) {
-        for (const double signed_value : {value, -value}) {
-            ASSERT_EQ(amount_text(signed_value, kGerman), reference::amount(signed_value, kGerman))
-                << std::hexfloat << signed_value;
+    for (const Separators* separators : {&kGerman, &kFrench}) {
+        for (const double value : values) {
+            for (const double signed_value : {value, -value}) {
+                ASSERT_EQ(amount_text(signed_value, *separators),
+                          reference::amount(signed_value, *separators))
+                    << std::hexfloat << signed_value;
+            }
         }
     }
-    ASSERT_EQ(amount_text(values.front(), kFrench), reference::amount(values.front(), kFrench));
 }
 
 TEST(AmountTextExactDigits, EdgesAgreeWithTheReference) { expect_as_reference(reference::edge_magnitudes()); }
