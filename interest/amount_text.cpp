@@ -73,7 +73,7 @@ private:
     static std::uint64_t rounded(std::uint64_t digits, int places) {
         if (places > FifteenDigits::kCount) return 0;  // below half a cent
         const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(places)];
-        return digits / divisor + (digits % divisor >= divisor / 2 ? 1 : 0);
+        return (digits / divisor) + (digits % divisor >= divisor / 2 ? 1 : 0);
     }
 
     void append(std::uint64_t number) {
@@ -121,7 +121,7 @@ std::string amount_text(double value, const Separators& separators) {
     const std::size_t groups = (integer_digits.size() - 1) / 3;
 
     std::string text;
-    text.reserve((minus ? 1 : 0) + integer_digits.size() + groups * separators.group.size() +
+    text.reserve((minus ? 1 : 0) + integer_digits.size() + (groups * separators.group.size()) +
                  separators.decimal.size() + kDecimals + kEuroSuffix.size());
     if (minus) {
         text += '-';

@@ -177,16 +177,21 @@ double nearest_double(std::string_view ascii) {
     return value;
 }
 
+// The bits of a number read, so -0 and 0 differ; nothing for no number.
+std::optional<std::uint64_t> bits_of(std::optional<double> value) {
+    if (!value) return std::nullopt;
+    return std::bit_cast<std::uint64_t>(*value);
+}
+
 // What the window writes, a user can paste back: the text, euro sign and all, reads as the
 // double nearest to the amount it shows, under every example set of separators.
 void expect_read_back(const std::vector<double>& values) {
     for (const Separators* separators : {&kGerman, &kUsEnglish, &kFrench, &kSwissGerman, &kSwedish}) {
         for (const double value : values) {
             const std::string text = amount_text(value, *separators);
-            const std::optional<double> back = read_number(text, *separators);
-            ASSERT_TRUE(back.has_value()) << text;
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(*back),
-                      std::bit_cast<std::uint64_t>(nearest_double(shown_ascii(text, *separators))))
+            const double nearest = nearest_double(shown_ascii(text, *separators));
+            ASSERT_EQ(bits_of(read_number(text, *separators)),
+                      std::optional(std::bit_cast<std::uint64_t>(nearest)))
                 << text;
         }
     }

@@ -230,7 +230,7 @@ std::optional<std::int64_t> read_exponent(std::string_view& rest, const Separato
     const std::string_view digits = take_digit_run(rest);
     if (digits.empty()) return std::nullopt;
     for (const char digit : digits) {
-        if (value < kSaturation) value = value * 10 + (digit - '0');
+        if (value < kSaturation) value = (value * 10) + (digit - '0');
     }
     return negative ? -value : value;
 }

@@ -36,7 +36,7 @@ std::string power_of_five(int n) {
     for (int i = 0; i < n; ++i) {
         int carry = 0;
         for (int& digit : digits) {
-            const int product = digit * 5 + carry;
+            const int product = (digit * 5) + carry;
             digit = product % 10;
             carry = product / 10;
         }
@@ -241,7 +241,7 @@ TEST(ReadNumberConversion, RandomSmallIntegersTimesPowersOfTen) {
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::uint64_t> mantissas(1, (std::uint64_t{1} << 53) + 1000);
     for (int i = 0; i < 100'000; ++i) {
-        const std::string ascii = std::to_string(mantissas(random)) + "e" + std::to_string(i % 47 - 23);
+        const std::string ascii = std::to_string(mantissas(random)) + "e" + std::to_string((i % 47) - 23);
         SCOPED_TRACE(ascii);
         ASSERT_TRUE(reads_as(ascii, kUsEnglish, ascii_value(ascii)));
     }

@@ -208,7 +208,7 @@ private:
         // Exponents beyond a billion decide nothing more; longer ones are cut there.
         std::int64_t exponent = 0;
         for (const char digit : exponent_) {
-            if (digit != '-') exponent = std::min<std::int64_t>(exponent * 10 + (digit - '0'), 1'000'000'000);
+            if (digit != '-') exponent = std::min<std::int64_t>((exponent * 10) + (digit - '0'), 1'000'000'000);
         }
         power += !exponent_.empty() && exponent_.front() == '-' ? -exponent : exponent;
         return power;

@@ -27,8 +27,8 @@ using interest::fuzz::plain_read;
 using interest::fuzz::require;
 
 bool same(std::optional<double> a, std::optional<double> b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+    if (!a || !b) return !a && !b;
+    return std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
 }
 
 std::optional<double> negated(std::optional<double> value) {
