@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -20,6 +21,12 @@ namespace interest {
 namespace {
 
 constexpr std::size_t kDecimals = 2;
+// The most integer digits an amount has: its first digit's decimal exponent is at most that of
+// the largest double, and rounding to 15 digits carries into no further digit, since the largest
+// double is below 2 × 10^308.
+constexpr std::size_t kMaxIntegerDigits = std::numeric_limits<double>::max_exponent10 + 1;
+static_assert(std::numeric_limits<double>::max_exponent10 == 308 &&
+              std::numeric_limits<double>::max() / 2 < 1e308);
 constexpr std::string_view kEuroSuffix = " \u20AC";
 
 constexpr std::array<std::uint64_t, FifteenDigits::kCount + 1> kPowersOfTen = [] {
@@ -36,7 +43,7 @@ FifteenDigits significant_digits(double magnitude) {
 }
 
 // The magnitude in cents as decimal digits: at least three, so there is always an integer digit.
-// 309 integer digits at most, one more from rounding up, and the cents.
+// kMaxIntegerDigits at most, and the cents.
 class CentDigits {
 public:
     explicit CentDigits(double magnitude) {
@@ -66,7 +73,7 @@ private:
     static std::uint64_t rounded(std::uint64_t digits, int places) {
         if (places > FifteenDigits::kCount) return 0;  // below half a cent
         const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(places)];
-        return digits / divisor + (digits % divisor >= divisor / 2 ? 1 : 0);
+        return (digits / divisor) + (digits % divisor >= divisor / 2 ? 1 : 0);
     }
 
     void append(std::uint64_t number) {
@@ -86,7 +93,7 @@ private:
     // Room before the digits for the padding zeros, so they move no others.
     static constexpr std::size_t kRoomInFront = kDecimals;
     // Left uninitialised: only the digits between begin_ and end_ are read, all of them written.
-    std::array<char, kRoomInFront + 309 + kDecimals> buffer_;
+    std::array<char, kRoomInFront + kMaxIntegerDigits + kDecimals> buffer_;
     std::size_t begin_ = kRoomInFront;
     std::size_t end_ = kRoomInFront;
 };
@@ -114,7 +121,7 @@ std::string amount_text(double value, const Separators& separators) {
     const std::size_t groups = (integer_digits.size() - 1) / 3;
 
     std::string text;
-    text.reserve((minus ? 1 : 0) + integer_digits.size() + groups * separators.group.size() +
+    text.reserve((minus ? 1 : 0) + integer_digits.size() + (groups * separators.group.size()) +
                  separators.decimal.size() + kDecimals + kEuroSuffix.size());
     if (minus) {
         text += '-';

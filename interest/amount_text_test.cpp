@@ -98,7 +98,10 @@ TEST(AmountText, WritesEveryIntegerDigitOfHugeValues) {
 
 TEST(AmountText, FollowsTheSeparatorsButAlwaysEndsInSpaceAndEuro) {
     expect_amounts(kUsEnglish, {{1234567.891, "1,234,567.89 €"}, {125, "125.00 €"}, {-0.125, "-0.13 €"}});
-    expect_amounts(kFrench, {{1234567.891, "1\u202F234\u202F567,89 €"}});
+    expect_amounts(kFrench, {{1234567.891, "1\u202F234\u202F567,89 €"},
+                             {999.999, "1\u202F000,00 €"},
+                             {-1234.5, "-1\u202F234,50 €"},
+                             {123456, "123\u202F456,00 €"}});
     expect_amounts(kSwissGerman, {{1234567.891, "1\u2019234\u2019567.89 €"}});
     // The minus is always the ASCII hyphen-minus, whatever the settings' own minus sign.
     expect_amounts(kSwedish, {{-1234567.891, "-1\u00A0234\u00A0567,89 €"}});
@@ -109,14 +112,17 @@ TEST(AmountText, RefusesValuesThatAreNotFinite) {
     EXPECT_THROW(amount_text(std::numeric_limits<double>::quiet_NaN(), kGerman), std::domain_error);
 }
 
+// Under German separators, and under French ones, whose group separator U+202F takes three bytes.
 void expect_as_reference(const std::vector<double>& values) {
-    for (const double value : values) {
-        for (const double signed_value : {value, -value}) {
-            ASSERT_EQ(amount_text(signed_value, kGerman), reference::amount(signed_value, kGerman))
-                << std::hexfloat << signed_value;
+    for (const Separators* separators : {&kGerman, &kFrench}) {
+        for (const double value : values) {
+            for (const double signed_value : {value, -value}) {
+                ASSERT_EQ(amount_text(signed_value, *separators),
+                          reference::amount(signed_value, *separators))
+                    << std::hexfloat << signed_value;
+            }
         }
     }
-    ASSERT_EQ(amount_text(values.front(), kFrench), reference::amount(values.front(), kFrench));
 }
 
 TEST(AmountTextExactDigits, EdgesAgreeWithTheReference) { expect_as_reference(reference::edge_magnitudes()); }
@@ -171,16 +177,21 @@ double nearest_double(std::string_view ascii) {
     return value;
 }
 
+// The bits of a number read, so -0 and 0 differ; nothing for no number.
+std::optional<std::uint64_t> bits_of(std::optional<double> value) {
+    if (!value) return std::nullopt;
+    return std::bit_cast<std::uint64_t>(*value);
+}
+
 // What the window writes, a user can paste back: the text, euro sign and all, reads as the
 // double nearest to the amount it shows, under every example set of separators.
 void expect_read_back(const std::vector<double>& values) {
     for (const Separators* separators : {&kGerman, &kUsEnglish, &kFrench, &kSwissGerman, &kSwedish}) {
         for (const double value : values) {
             const std::string text = amount_text(value, *separators);
-            const std::optional<double> back = read_number(text, *separators);
-            ASSERT_TRUE(back.has_value()) << text;
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(*back),
-                      std::bit_cast<std::uint64_t>(nearest_double(shown_ascii(text, *separators))))
+            const double nearest = nearest_double(shown_ascii(text, *separators));
+            ASSERT_EQ(bits_of(read_number(text, *separators)),
+                      std::optional(std::bit_cast<std::uint64_t>(nearest)))
                 << text;
         }
     }

@@ -1,32 +1,42 @@
-# Compiles each of SOURCES with COMPILER as strict ISO C++20, syntax only, and fails on any
-# diagnostic or on a compiler extension that pedantic mode lets through when marked.
+# Compiles each of SOURCES, and each of HEADERS on its own, with COMPILER as strict ISO C++20,
+# syntax only, and fails on any diagnostic or on a compiler extension that pedantic mode lets
+# through when marked. INCLUDE_DIRS are the folders to look for included headers in.
 # Run with cmake -P; prints "SKIPPED:" when the compiler is not installed.
+cmake_minimum_required(VERSION 3.25)
 find_program(compiler_path NAMES ${COMPILER})
 if(NOT compiler_path)
   message("SKIPPED: ${COMPILER} is not installed, so interest/ was not checked with it")
   return()
 endif()
 
+list(TRANSFORM INCLUDE_DIRS PREPEND -I OUTPUT_VARIABLE include_flags)
+set(strict -std=c++20 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only ${include_flags})
+
 set(failed "")
-foreach(source IN LISTS SOURCES)
-  execute_process(
-    COMMAND ${compiler_path} -std=c++20 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only
-      -I${INCLUDE_DIR} ${source}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+# A header is compiled as the only thing included into an empty file: compiled as the main file
+# itself, its #pragma once would be a warning.
+foreach(file IN LISTS SOURCES HEADERS)
+  if(file IN_LIST HEADERS)
+    set(command ${compiler_path} ${strict} -include ${file} -x c++ /dev/null)
+  else()
+    set(command ${compiler_path} ${strict} ${file})
+  endif()
+  execute_process(COMMAND ${command} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     message("${output}")
-    list(APPEND failed ${source})
+    list(APPEND failed ${file})
   endif()
   # __extension__ silences -pedantic-errors, and __int128 and long double differ by compiler.
-  file(STRINGS ${source} extensions REGEX "__extension__|__int128|long double")
+  file(STRINGS ${file} extensions REGEX "__extension__|__int128|long double")
   if(extensions)
-    message("${source}: not portable: ${extensions}")
-    list(APPEND failed ${source})
+    message("${file}: not portable: ${extensions}")
+    list(APPEND failed ${file})
   endif()
 endforeach()
 
-list(LENGTH SOURCES count)
+list(LENGTH SOURCES source_count)
+list(LENGTH HEADERS header_count)
 if(failed)
   message(FATAL_ERROR "${COMPILER}: not strict C++20: ${failed}")
 endif()
-message("${COMPILER}: ${count} sources are strict C++20")
+message("${COMPILER}: ${source_count} sources and ${header_count} headers are strict C++20")

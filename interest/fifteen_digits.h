@@ -9,7 +9,7 @@ namespace interest {
 struct FifteenDigits {
     static constexpr int kCount = 15;
     std::uint64_t digits;  // from 10^14 to below 10^15; 0 for a zero magnitude
-    int exponent;          // of the first digit
+    int exponent;          // of the first digit, at most 308, that of the largest double
 };
 
 // The 15 digits of any finite magnitude >= 0 (0 gives digits 0 and exponent 0), from

@@ -14,6 +14,8 @@ struct WideNumber {
     int exponent;     // three factors of at most 2^±1075 each: far inside an int
 
     static WideNumber from(double value) {
+        // frexp leaves the exponent of an infinity or NaN unspecified; the value alone carries it.
+        if (!std::isfinite(value)) return {value, 0};
         int exponent = 0;
         const double mantissa = std::frexp(value, &exponent);
         return {mantissa, exponent};

@@ -12,6 +12,9 @@
 namespace interest {
 namespace {
 
+// Each expected value is the exact result of the steps, each product rounded to 53 bits with
+// no bound on its exponent and the quotient rounded once to a double, worked out in exact
+// rational arithmetic apart from this code.
 struct InterestCase {
     double capital;
     double rate;
@@ -19,41 +22,46 @@ struct InterestCase {
     double expected;
 };
 
-TEST(SimpleInterest, ComputesCommercialInterestOnA360DayYear) {
-    const std::vector<InterestCase> cases = {
-        {1000, 5, 360, 50},
-        {10000, 5, 90, 125},
-        {1000, 5, 30, 4.166666666666667},
-        {-1000, 5, 360, -50},
-        {1000, -5, 360, -50},
-        {1000, 5, 720, 100},  // more than a year
-        {1000, 5, 0.5, 1000.0 * 5 * 0.5 / 36000},
-        {0, 5, 360, 0},
-        {1000, 0, 360, 0},
-        {1000, 5, 0, 0},
-    };
+void expect_interest(const std::vector<InterestCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.capital << " at " << c.rate << " % for " << c.days << " days");
         EXPECT_EQ(simple_interest(c.capital, c.rate, c.days), c.expected);
     }
 }
 
+TEST(SimpleInterest, ComputesCommercialInterestOnA360DayYear) {
+    expect_interest({
+        {1000, 5, 360, 50},
+        {10000, 5, 90, 125},
+        {1000, 5, 30, 4.166666666666667},  // 25/6
+        {-1000, 5, 360, -50},
+        {1000, -5, 360, -50},
+        {1000, 5, 720, 100},  // more than a year
+        {1000, 5, 0.5, 0.06944444444444445},  // 5/72
+        {0, 5, 360, 0},
+        {1000, 0, 360, 0},
+        {1000, 5, 0, 0},
+    });
+}
+
 TEST(SimpleInterest, IntermediateProductsBeyondTheDoubleRangeDoNotOverflow) {
-    // 1e300 × 1e10 is far beyond the largest double, the quotient is not.
-    EXPECT_DOUBLE_EQ(simple_interest(1e300, 1e10, 1), 2.7777777777777778e305);
-    EXPECT_EQ(simple_interest(1e300, 0, 1e300), 0.0);
-    EXPECT_EQ(simple_interest(0, 1e300, 1e300), 0.0);
-    // The largest double times 36000, spread over three factors.
-    EXPECT_DOUBLE_EQ(simple_interest(std::numeric_limits<double>::max(), 36000, 1),
-              std::numeric_limits<double>::max());
+    constexpr double kMax = std::numeric_limits<double>::max();
+    expect_interest({
+        // 1e300 × 1e10 is far beyond the largest double, the quotient is not.
+        {1e300, 1e10, 1, 2.777777777777778e305},
+        {1e300, 0, 1e300, 0},
+        {0, 1e300, 1e300, 0},
+        // × 36000 and ÷ 36000 each round, to one below the largest double.
+        {kMax, 36000, 1, 1.7976931348623155e308},
+        {1, kMax, 36000, 1.7976931348623155e308},
+    });
 }
 
 TEST(SimpleInterest, TooSmallAResultBecomesZeroOrSubnormalWithoutFailing) {
-    EXPECT_EQ(simple_interest(1e-300, 1e-300, 1), 0.0);
-    const double tiny = simple_interest(1e-300, 1e-10, 36000);
-    EXPECT_GT(tiny, 0.0);
-    EXPECT_LT(tiny, std::numeric_limits<double>::min());
-    EXPECT_NEAR(tiny, 1e-310, 1e-322);
+    expect_interest({
+        {1e-300, 1e-300, 1, 0},
+        {1e-300, 1e-10, 36000, 1e-310},  // subnormal
+    });
 }
 
 TEST(SimpleInterest, ResultBeyondTheDoubleRangeThrowsOverflow) {
@@ -68,6 +76,8 @@ TEST(SimpleInterest, NonFiniteInputsThrowOverflow) {
     EXPECT_THROW(simple_interest(inf, 5, 360), InterestOverflow);
     EXPECT_THROW(simple_interest(inf, 0, 360), InterestOverflow);
     EXPECT_THROW(simple_interest(1000, nan, 360), InterestOverflow);
+    EXPECT_THROW(simple_interest(1000, 5, -inf), InterestOverflow);
+    EXPECT_THROW(simple_interest(1e-300, 1e-300, inf), InterestOverflow);
 }
 
 double plain_interest(double capital, double rate, double days) {

@@ -195,6 +195,12 @@ std::string_view take_digit_run(std::string_view& rest) {
     return run;
 }
 
+// A grouped integer part begins with one to three digits, the first of them not a zero: "0.125"
+// is a rate typed with the English decimal point, not 125.
+bool is_first_group(std::string_view run) {
+    return !run.empty() && run.size() <= 3 && run.front() != '0';
+}
+
 // Reads the digits before the decimal separator, plain or grouped in threes.
 // Returns the number of digits, or nothing for misplaced group separators.
 std::optional<std::size_t> read_integer_part(std::string_view& rest, const Separators& separators,
@@ -205,7 +211,7 @@ std::optional<std::size_t> read_integer_part(std::string_view& rest, const Separ
     bool grouped = false;
     // The decimal separator wins should it equal the group separator.
     while (!starts_with(rest, separators.decimal) && consume_group(rest, separators.group)) {
-        if (!grouped && (first_run.empty() || first_run.size() > 3)) return std::nullopt;
+        if (!grouped && !is_first_group(first_run)) return std::nullopt;
         grouped = true;
         const std::string_view run = take_digit_run(rest);
         if (run.size() != 3) return std::nullopt;
@@ -224,7 +230,7 @@ std::optional<std::int64_t> read_exponent(std::string_view& rest, const Separato
     const std::string_view digits = take_digit_run(rest);
     if (digits.empty()) return std::nullopt;
     for (const char digit : digits) {
-        if (value < kSaturation) value = value * 10 + (digit - '0');
+        if (value < kSaturation) value = (value * 10) + (digit - '0');
     }
     return negative ? -value : value;
 }
@@ -255,7 +261,7 @@ std::optional<double> to_double(SignificantDigits& significant, std::int64_t exp
 
 }  // namespace
 
-std::optional<double> read_number(std::string_view text, const Separators& separators) {
+std::optional<double> read_number(std::string_view text, const Separators& separators) noexcept {
     std::string_view rest = text;
     if (!take_off_blanks_and_unit(rest)) return std::nullopt;
     const bool negative = consume_sign(rest, separators);

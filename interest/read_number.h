@@ -27,11 +27,12 @@ namespace interest {
 //             breaks. "5\n€" is not a number.
 //   sign      '+', '-' or the separators' own minus (e.g. U+2212).
 //   mantissa  integer digits, fraction digits after the decimal separator, or both; at least
-//             one digit in all ("5", ",5", "5,"). Integer digits may be grouped: one to three
-//             digits, then groups of exactly three after each group separator ("1.234.567,5";
-//             not "1.0000", "10.00" or "1.000,000.5"). No grouping in the fraction. When the
-//             group separator is space-like (French U+202F, Swedish U+00A0), any of space,
-//             U+00A0 and U+202F stands in for it; when it is U+2019 (Swiss), so does the ASCII
+//             one digit in all ("5", ",5", "5,", "007"). Integer digits may be grouped: one to
+//             three digits, the first not a zero, then groups of exactly three after each group
+//             separator ("1.234.567,5"; not "1.0000", "10.00", "1.000,000.5", "0.125" or
+//             "012.345"; "0,125" is a fraction). No grouping in the fraction. When the group
+//             separator is space-like (French U+202F, Swedish U+00A0), any of space, U+00A0
+//             and U+202F stands in for it; when it is U+2019 (Swiss), so does the ASCII
 //             apostrophe. Tab and line breaks never group. Should the decimal and the group
 //             separator be equal, the character is the decimal separator.
 //   exponent  'e' or 'E', an optional sign as above, at least one digit: "2,5e-3", "1E+6".
@@ -40,6 +41,6 @@ namespace interest {
 // nearest) is not a number ("1e400", "1,8e308"); one whose value is below half the smallest
 // subnormal double reads as zero with its sign ("1e-400" is 0, "-1e-400" is -0). Any number
 // of digits is read in full, and the last of a million digits can decide the rounding.
-std::optional<double> read_number(std::string_view text, const Separators& separators);
+std::optional<double> read_number(std::string_view text, const Separators& separators) noexcept;
 
 }  // namespace interest

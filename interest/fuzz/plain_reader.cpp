@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -71,10 +72,12 @@ std::vector<char32_t> decode(std::string_view text) {
     return code_points;
 }
 
-char32_t only_code_point(std::string_view text) {
-    const std::vector<char32_t> code_points = decode(text);
-    if (code_points.size() != 1 || code_points.front() == kInvalid) std::abort();
-    return code_points.front();
+// The code points of a separator, which may be several (U+061C U+002D, the minus of ar_EG) or
+// none (then it is never found in a text).
+std::u32string separator_code_points(std::string_view separator) {
+    const std::vector<char32_t> code_points = decode(separator);
+    if (std::find(code_points.begin(), code_points.end(), kInvalid) != code_points.end()) std::abort();
+    return {code_points.begin(), code_points.end()};
 }
 
 bool is_line_break(char32_t c) {
@@ -95,37 +98,37 @@ class Reader {
 public:
     Reader(std::string_view text, const Separators& separators)
         : text_(decode(text)),
-          decimal_(only_code_point(separators.decimal)),
-          group_(only_code_point(separators.group)),
-          minus_(only_code_point(separators.minus)) {}
+          decimal_(separator_code_points(separators.decimal)),
+          group_(separator_code_points(separators.group)),
+          minus_(separator_code_points(separators.minus)) {}
 
     std::optional<double> read() {
         skip(is_white_space);
-        const bool unit_before = take(U'\u20AC');
+        const bool unit_before = take(U"\u20AC");
         if (unit_before) skip(is_blank_in_line);
 
-        if (take(minus_) || take(U'-')) {
+        if (take(minus_) || take(U"-")) {
             negative_ = true;
         } else {
-            take(U'+');
+            take(U"+");
         }
         read_integer_digits();
         if (take(decimal_)) {
             while (is_digit(peek())) fraction_ += static_cast<char>(next());
         }
         if (integer_.empty() && fraction_.empty()) return std::nullopt;
-        if (take(U'e') || take(U'E')) {
-            if (take(minus_) || take(U'-')) {
+        if (take(U"e") || take(U"E")) {
+            if (take(minus_) || take(U"-")) {
                 exponent_ += '-';
             } else {
-                take(U'+');
+                take(U"+");
             }
             if (!is_digit(peek())) return std::nullopt;
             while (is_digit(peek())) exponent_ += static_cast<char>(next());
         }
 
         skip(is_blank_in_line);
-        const bool unit_after = take(U'\u20AC') || take(U'%');
+        const bool unit_after = take(U"\u20AC") || take(U"%");
         skip(is_white_space);
         if (unit_before && unit_after) return std::nullopt;
         if (position_ != text_.size()) return std::nullopt;
@@ -137,32 +140,44 @@ private:
         return position_ + ahead < text_.size() ? text_[position_ + ahead] : 0;
     }
     char32_t next() { return text_[position_++]; }
-    bool take(char32_t c) {
-        if (peek() != c || position_ >= text_.size()) return false;
-        ++position_;
+    // Whether the text `ahead` code points on starts with `sequence`; never for an empty one.
+    bool at(std::size_t ahead, std::u32string_view sequence) const {
+        if (sequence.empty() || position_ + ahead + sequence.size() > text_.size()) return false;
+        const auto from = text_.begin() + static_cast<std::ptrdiff_t>(position_ + ahead);
+        return std::equal(sequence.begin(), sequence.end(), from);
+    }
+    bool take(std::u32string_view sequence) {
+        if (!at(0, sequence)) return false;
+        position_ += sequence.size();
         return true;
     }
     void skip(bool (*kind)(char32_t)) {
         while (position_ < text_.size() && kind(peek())) ++position_;
     }
 
-    // The group separator, or a character users type for it; never the decimal separator.
-    bool is_group(char32_t c) const {
-        if (c == decimal_) return false;
-        if (c == group_) return true;
-        const bool space_like = group_ == U' ' || group_ == U'\u00A0' || group_ == U'\u202F';
-        if (space_like) return c == U' ' || c == U'\u00A0' || c == U'\u202F';
-        return group_ == U'\u2019' && c == U'\'';
+    // The length in code points of the group separator, or of a character users type for it,
+    // that the text has here; 0 for none, and where the decimal separator stands.
+    std::size_t group_here() const {
+        if (at(0, decimal_)) return 0;
+        if (at(0, group_)) return group_.size();
+        const bool space_like = group_ == U" " || group_ == U"\u00A0" || group_ == U"\u202F";
+        if (space_like && (at(0, U" ") || at(0, U"\u00A0") || at(0, U"\u202F"))) return 1;
+        if (group_ == U"\u2019" && at(0, U"'")) return 1;
+        return 0;
     }
 
-    // One to three digits, then groups of a separator and exactly three digits; or any digits
-    // without separators. A separator not followed by three digits ends the integer part.
+    // One to three digits, the first not a zero, then groups of a separator and exactly three
+    // digits; or any digits without separators. A separator not followed by three digits ends
+    // the integer part.
     void read_integer_digits() {
         while (is_digit(peek())) integer_ += static_cast<char>(next());
-        if (integer_.empty() || integer_.size() > 3) return;
-        while (is_group(peek()) && is_digit(peek(1)) && is_digit(peek(2)) && is_digit(peek(3)) &&
-               !is_digit(peek(4))) {
-            next();
+        if (integer_.empty() || integer_.size() > 3 || integer_.front() == '0') return;
+        for (std::size_t group = group_here(); group != 0; group = group_here()) {
+            if (!is_digit(peek(group)) || !is_digit(peek(group + 1)) || !is_digit(peek(group + 2)) ||
+                is_digit(peek(group + 3))) {
+                return;
+            }
+            position_ += group;
             for (int k = 0; k < 3; ++k) integer_ += static_cast<char>(next());
         }
     }
@@ -193,16 +208,16 @@ private:
         // Exponents beyond a billion decide nothing more; longer ones are cut there.
         std::int64_t exponent = 0;
         for (const char digit : exponent_) {
-            if (digit != '-') exponent = std::min<std::int64_t>(exponent * 10 + (digit - '0'), 1'000'000'000);
+            if (digit != '-') exponent = std::min<std::int64_t>((exponent * 10) + (digit - '0'), 1'000'000'000);
         }
         power += !exponent_.empty() && exponent_.front() == '-' ? -exponent : exponent;
         return power;
     }
 
     std::vector<char32_t> text_;
-    char32_t decimal_;
-    char32_t group_;
-    char32_t minus_;
+    std::u32string decimal_;
+    std::u32string group_;
+    std::u32string minus_;
     bool negative_ = false;
     std::string integer_;
     std::string fraction_;

@@ -27,8 +27,8 @@ using interest::fuzz::plain_read;
 using interest::fuzz::require;
 
 bool same(std::optional<double> a, std::optional<double> b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
+    if (!a || !b) return !a && !b;
+    return std::bit_cast<std::uint64_t>(*a) == std::bit_cast<std::uint64_t>(*b);
 }
 
 std::optional<double> negated(std::optional<double> value) {
@@ -61,20 +61,24 @@ void compare_with_from_chars(std::string_view text, const Separators& separators
             "reads as from_chars does", text);
 }
 
-// The leading run of digits grouped in threes from the right, when the run ends the text or is
-// followed by the decimal separator or the exponent; otherwise nothing.
+// The leading run of digits without its leading zeros (one is left of a run of zeros), grouped
+// in threes from the right, when the run ends the text or is followed by the decimal separator
+// or the exponent; otherwise nothing. A grouped number never begins with a zero.
 std::optional<std::string> regrouped(std::string_view text, const Separators& separators) {
-    std::size_t run = 0;
-    while (run < text.size() && is_digit(text[run])) ++run;
-    const std::string_view rest = text.substr(run);
-    if (run == 0 || !(rest.empty() || rest.starts_with(separators.decimal) ||
+    std::size_t end = 0;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    const std::string_view rest = text.substr(end);
+    if (end == 0 || !(rest.empty() || rest.starts_with(separators.decimal) ||
                       rest.starts_with('e') || rest.starts_with('E'))) {
         return std::nullopt;
     }
+    std::size_t begin = 0;
+    while (begin + 1 < end && text[begin] == '0') ++begin;
+    const std::string_view run = text.substr(begin, end - begin);
     std::string grouped;
-    for (std::size_t i = 0; i < run; ++i) {
-        if (i > 0 && (run - i) % 3 == 0) grouped += separators.group;
-        grouped += text[i];
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (i > 0 && (run.size() - i) % 3 == 0) grouped += separators.group;
+        grouped += run[i];
     }
     grouped += rest;
     return grouped;
@@ -114,7 +118,8 @@ void check(std::string_view text, const Separators& separators) {
     }
 
     if (const std::optional<std::string> grouped = regrouped(text, separators)) {
-        require(same(read_number(*grouped, separators), read), "grouping changes nothing", text);
+        require(same(read_number(*grouped, separators), read),
+                "grouping and leading zeros change nothing", text);
     }
 
     compare_with_from_chars(text, separators, read);
@@ -124,8 +129,9 @@ void check(std::string_view text, const Separators& separators) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace interest::test_separators;
-    const std::array<const Separators*, 5> all = {&kGerman, &kUsEnglish, &kFrench,
-                                                  &kSwissGerman, &kSwedish};
+    const std::array<const Separators*, 9> all = {
+        &kGerman,         &kUsEnglish,  &kFrench,  &kSwissGerman, &kSwedish,
+        &kEgyptianArabic, &kIndianUrdu, &kPersian, &kHebrew};
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const Separators* separators : all) {
         check(text, *separators);

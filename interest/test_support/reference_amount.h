@@ -114,9 +114,9 @@ inline std::vector<double> fifteenth_digit_ties(std::uint64_t seed, int per_scal
         const double high = std::min(std::ldexp(std::pow(10.0, 15 - k), k + 1), 0x1p53);
         if (!(low < high)) continue;
         std::uniform_int_distribution<std::uint64_t> odd(static_cast<std::uint64_t>(low) / 2,
-                                                         static_cast<std::uint64_t>(high) / 2 - 1);
+                                                         (static_cast<std::uint64_t>(high) / 2) - 1);
         for (int i = 0; i < per_scale; ++i) {
-            values.push_back(std::ldexp(static_cast<double>(2 * odd(random) + 1), -(k + 1)));
+            values.push_back(std::ldexp(static_cast<double>((2 * odd(random)) + 1), -(k + 1)));
         }
     }
     return values;
