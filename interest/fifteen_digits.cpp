@@ -72,7 +72,7 @@ FifteenDigits fifteen_digits(double magnitude) {
     // A tie that went down to an even last digit; one that went up already went away from zero.
     // Even, the digits are below 999999999999999, so adding one carries into no new digit.
     if (result.digits % 2 == 0 &&
-        equals_decimal(magnitude, result.digits * 10 + 5, result.exponent - FifteenDigits::kCount)) {
+        equals_decimal(magnitude, (result.digits * 10) + 5, result.exponent - FifteenDigits::kCount)) {
         ++result.digits;
     }
     if (result.exponent == kLargestExponent) result.digits = std::min(result.digits, kLargestBelowMax);

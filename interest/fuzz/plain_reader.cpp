@@ -76,7 +76,7 @@ std::vector<char32_t> decode(std::string_view text) {
 // none (then it is never found in a text).
 std::u32string separator_code_points(std::string_view separator) {
     const std::vector<char32_t> code_points = decode(separator);
-    if (std::find(code_points.begin(), code_points.end(), kInvalid) != code_points.end()) std::abort();
+    if (std::ranges::find(code_points, kInvalid) != code_points.end()) std::abort();
     return {code_points.begin(), code_points.end()};
 }
 
