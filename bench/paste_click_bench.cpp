@@ -3,7 +3,7 @@
 // offscreen platform. The paste itself is timed apart. Figures only, but a wrong result stops it.
 // Usage: paste_click_bench [RUNS (5)]
 // The last line is for scripts: "paste_click_ms MEDIAN MAX".
-#include "qt_window.h"
+#include "offscreen_window.h"
 #include "test_separators.h"
 
 #include <QApplication>
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,10 +25,8 @@ constexpr qsizetype kPastedBytes = qsizetype{1} << 20;
 constexpr int kDefaultRuns = 5;
 constexpr qint64 kGiveUpMs = 60000;
 
-class BenchFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using bench::BenchFailure;
+using bench::control;
 
 // Notes each time the watched widget is painted.
 class PaintWatch final : public QObject {
@@ -52,15 +49,6 @@ private:
     bool painted_ = false;
 };
 
-template <typename Widget>
-Widget& control(QtWindow& window, const char* name) {
-    auto* widget = window.form().findChild<Widget*>(QString::fromLatin1(name));
-    if (widget == nullptr) {
-        throw BenchFailure(std::string("the window has no control ") + name);
-    }
-    return *widget;
-}
-
 // Lets the event loop run until the watched widget has been painted.
 void waitUntilPainted(const PaintWatch& watch) {
     QElapsedTimer waited;
@@ -78,27 +66,13 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-int runsFrom(const char* argument) {
-    if (argument == nullptr) {
-        return kDefaultRuns;
-    }
-    char* end = nullptr;
-    const long runs = std::strtol(argument, &end, 10);
-    if (*end != '\0' || runs < 1 || runs > 1000) {
-        throw BenchFailure(std::string("not a number of runs: ") + argument);
-    }
-    return static_cast<int>(runs);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::useOffscreenPlatformUnlessSet();
     QApplication application(argc, argv);
     try {
-        const int runs = runsFrom(argc > 1 ? argv[1] : nullptr);
+        const int runs = static_cast<int>(bench::countFrom(argc > 1 ? argv[1] : nullptr, kDefaultRuns, 1000, "runs"));
         QtWindow window(interest::test_separators::kGerman);
         window.show();
         QApplication::processEvents();

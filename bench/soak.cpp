@@ -2,7 +2,7 @@
 // how much its resident memory grew. Figures only, but a cycle with a wrong result stops it.
 // Usage: soak [CYCLES (100000)]
 // The last line is for scripts: "soak_rss_kib BEFORE AFTER GROWTH".
-#include "qt_window.h"
+#include "offscreen_window.h"
 #include "test_separators.h"
 
 #include <QAbstractButton>
@@ -11,13 +11,16 @@
 #include <QLineEdit>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 namespace {
+
+using bench::BenchFailure;
+using bench::control;
 
 constexpr long kWarmUpCycles = 1000;
 constexpr long kDefaultCycles = 100000;
@@ -37,11 +40,6 @@ constexpr std::array<Case, 4> kCases{{
     {"0,5", "100", "360", "0,50 €"},
 }};
 
-class SoakFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 long residentKib() {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -53,7 +51,7 @@ long residentKib() {
         }
         status.ignore(4096, '\n');
     }
-    throw SoakFailure("no VmRSS in /proc/self/status");
+    throw BenchFailure("no VmRSS in /proc/self/status");
 }
 
 class Soak {
@@ -73,15 +71,6 @@ public:
     }
 
 private:
-    template <typename Widget>
-    static Widget& control(QtWindow& window, const char* name) {
-        auto* widget = window.form().findChild<Widget*>(QString::fromLatin1(name));
-        if (widget == nullptr) {
-            throw SoakFailure(std::string("the window has no control ") + name);
-        }
-        return *widget;
-    }
-
     void cycle(const Case& c) {
         kapital_.setText(QString::fromUtf8(c.kapital));
         zinssatz_.setText(QString::fromUtf8(c.zinssatz));
@@ -97,7 +86,7 @@ private:
 
     void expect(bool held, const char* step, const char* expected) const {
         if (!held) {
-            throw SoakFailure("cycle " + std::to_string(count_) + ", " + step + ": txtZinsen shows \"" +
+            throw BenchFailure("cycle " + std::to_string(count_) + ", " + step + ": txtZinsen shows \"" +
                               zinsen_.text().toStdString() + "\" (visible: " + (zinsen_.isVisible() ? "yes" : "no") +
                               "), expected \"" + expected + "\"");
         }
@@ -111,28 +100,13 @@ private:
     long count_ = 0;
 };
 
-// The number of cycles from the command line's argument, if one was given.
-long cyclesFrom(const char* argument) {
-    if (argument == nullptr) {
-        return kDefaultCycles;
-    }
-    char* end = nullptr;
-    const long cycles = std::strtol(argument, &end, 10);
-    if (*end != '\0' || cycles < 1) {
-        throw SoakFailure(std::string("not a number of cycles: ") + argument);
-    }
-    return cycles;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::useOffscreenPlatformUnlessSet();
     QApplication application(argc, argv);
     try {
-        const long cycles = cyclesFrom(argc > 1 ? argv[1] : nullptr);
+        const long cycles = bench::countFrom(argc > 1 ? argv[1] : nullptr, kDefaultCycles, LONG_MAX, "cycles");
         QtWindow window(interest::test_separators::kGerman);
         window.show();
         QApplication::processEvents();
@@ -151,7 +125,7 @@ int main(int argc, char* argv[]) {
         std::printf("VmRSS before %ld KiB, after %ld KiB, growth %ld KiB\n", before, after, after - before);
         std::printf("soak_rss_kib %ld %ld %ld\n", before, after, after - before);
         return EXIT_SUCCESS;
-    } catch (const SoakFailure& failure) {
+    } catch (const BenchFailure& failure) {
         std::fprintf(stderr, "soak: %s\n", failure.what());
         return EXIT_FAILURE;
     }
