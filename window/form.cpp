@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -51,6 +52,12 @@ QAccessibleInterface* formAsWindow(const QString& className, QObject* object) {
     return nullptr;
 }
 
+// Factories are kept for the program's life and asked in turn: one is enough for every form.
+void installFormAccessibility() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(formAsWindow); });
+}
+
 // Every size of the program's icon that the executable carries.
 QIcon programIcon() {
     QIcon icon;
@@ -71,7 +78,7 @@ QFont fontOf(ControlFont font) {
 }
 
 Form::Form(QWidget* parent) : QWidget(parent) {
-    QAccessible::installFactory(formAsWindow);
+    installFormAccessibility();
     setObjectName(toQString(kFormName));
     setFixedSize(kClientSize);
     setWindowIcon(programIcon());

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
@@ -25,7 +26,13 @@ int main(int argc, char* argv[]) {
     QtWindow window(separatorsOf(QLocale::system()));
     window.show();
     const int exitCode = QApplication::exec();
-    // Qt 6.4's Wayland client can deadlock in its display's destructor. The window is gone by now
-    // and nothing is left to save, so the program ends without tearing Qt down.
-    std::exit(exitCode);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt 6.4's Wayland client can hang in QWaylandDisplay's destructor, which stops its event
+        // thread (QtWaylandClient::EventThread) and waits for it, and any destructor that runs while
+        // that thread lives may race it. The window is gone and nothing is left to save: end here
+        // without running a destructor, Qt's or a static one.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }
