@@ -2,8 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QDirIterator>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -12,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <variant>
 
 namespace {
 
@@ -58,16 +57,6 @@ void installFormAccessibility() {
     std::call_once(installed, [] { QAccessible::installFactory(formAsWindow); });
 }
 
-// Every size of the program's icon that the executable carries.
-QIcon programIcon() {
-    QIcon icon;
-    QDirIterator sizes(QStringLiteral(":/icons"));
-    while (sizes.hasNext()) {
-        icon.addFile(sizes.next());
-    }
-    return icon;
-}
-
 }  // namespace
 
 QFont fontOf(ControlFont font) {
@@ -81,7 +70,6 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     installFormAccessibility();
     setObjectName(toQString(kFormName));
     setFixedSize(kClientSize);
-    setWindowIcon(programIcon());
 
     for (std::size_t row = 0; row < kControls.size(); ++row) {
         const ControlLayout& layout = kControls[row];
@@ -123,4 +111,35 @@ Form::Form(QWidget* parent) : QWidget(parent) {
         }
         previous = controls_[row];
     }
+}
+
+QLineEdit& Form::box(TextBox box) const {
+    switch (box) {
+        case TextBox::txtKapital: return control<rowOf("txtKapital")>();
+        case TextBox::txtZinssatz: return control<rowOf("txtZinssatz")>();
+        case TextBox::txtTage: return control<rowOf("txtTage")>();
+        case TextBox::txtZinsen: return control<rowOf("txtZinsen")>();
+    }
+    Q_UNREACHABLE();
+}
+
+std::variant<QLabel*, QPushButton*> Form::captioned(Captioned control) const {
+    switch (control) {
+        case Captioned::cmdBerechnen: return &this->control<rowOf("cmdBerechnen")>();
+        case Captioned::cmdEnde: return &this->control<rowOf("cmdEnde")>();
+        case Captioned::lblUeberschrift: return &this->control<rowOf("lblUeberschrift")>();
+        case Captioned::lblKapital: return &this->control<rowOf("lblKapital")>();
+        case Captioned::lblZinssatz: return &this->control<rowOf("lblZinssatz")>();
+        case Captioned::lblTage: return &this->control<rowOf("lblTage")>();
+        case Captioned::lblZinsen: return &this->control<rowOf("lblZinsen")>();
+    }
+    Q_UNREACHABLE();
+}
+
+QString Form::caption(Captioned control) const {
+    return std::visit([](const auto* widget) { return widget->text(); }, captioned(control));
+}
+
+void Form::setCaption(Captioned control, const QString& caption) {
+    std::visit([&caption](auto* widget) { widget->setText(caption); }, captioned(control));
 }
