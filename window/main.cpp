@@ -10,10 +10,11 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
-    // Where the user's locale is not installed, Qt would fall back to plain ASCII and warn; a UTF-8
-    // fallback keeps its texts intact. The numbers do not depend on it either way.
+    // Where the user's locale is not installed, the C library would stay in plain ASCII; a UTF-8
+    // character type is all that texts need, and loads one locale file, not twelve. The numbers do
+    // not depend on it either way.
     if (std::setlocale(LC_ALL, "") == nullptr) {
-        std::setlocale(LC_ALL, "C.UTF-8");
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     }
     QApplication application(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
