@@ -26,9 +26,11 @@ int main(int argc, char* argv[]) {
         form.box(input).setText(QString::fromStdString(startInputText()));
         form.box(input).setAlignment(right);
     }
-    // Hidden until a result is shown, as in the calculator's first frame.
-    form.box(TextBox::txtZinsen).setAlignment(right);
-    form.box(TextBox::txtZinsen).hide();
+    // Locked for good, and hidden until a result is shown, as in the calculator's first frame.
+    QLineEdit& result = form.box(TextBox::txtZinsen);
+    result.setAlignment(right);
+    result.setReadOnly(true);
+    result.hide();
 
     form.show();
     return QApplication::exec();
