@@ -28,8 +28,8 @@ struct WidgetOfKind<ControlKind::commandButton> {
 };
 
 // The top-level form frmZinsen with the controls of the layout table and nothing behind them:
-// places, fonts, focus order and the result box's colours. Screen readers are told it is a
-// window, not a plain container.
+// places, fonts, focus order and the result box's colours, in a window of one size. Screen readers
+// are told it is a window, not a plain container.
 class Form final : public QWidget {
     Q_OBJECT
 
@@ -48,6 +48,9 @@ public:
     QLineEdit& box(TextBox box) const;
     QString caption(Captioned control) const;
     void setCaption(Captioned control, const QString& caption);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     std::variant<QLabel*, QPushButton*> captioned(Captioned control) const;

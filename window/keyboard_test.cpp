@@ -1,6 +1,7 @@
 // GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 // The window by the keyboard and the frame: where the focus starts and how Tab moves it, which
-// keys press a button and which do not, and how the window closes.
+// keys press a button and which do not, how the window closes, and that it keeps its one size.
+#include "form_layout.h"
 #include "qt_window_fixture.h"
 #include "test_separators.h"
 
@@ -80,6 +81,18 @@ TEST_F(KeyboardTest, ClosingByTheFrameEndsTheProgramInEitherMode) {
     calculate("10000", "5", "90");
     EXPECT_TRUE(window->form().close());
     EXPECT_FALSE(window->form().isVisible());
+}
+
+TEST_F(KeyboardTest, AWindowMaximisedByTheDesktopReturnsToItsSizeAndPlace) {
+    QWidget& form = window->form();
+    const QPoint place = form.pos();
+    form.setWindowState(Qt::WindowMaximized);
+    for (int waited = 0; form.windowState().testFlag(Qt::WindowMaximized) && waited < 2000; waited += 10) {
+        QTest::qWait(10);
+    }
+    EXPECT_FALSE(form.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(form.size(), kClientSize);
+    EXPECT_EQ(form.pos(), place);
 }
 
 }  // namespace
