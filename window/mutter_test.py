@@ -7,15 +7,14 @@ window's size and flags, and GNOME grants what that button asks. The window has 
 click it must look exactly as before, in the same place, still a Wayland client of mutter. Then a
 Space on Ende, which has the focus from the start, ends it.
 
-Mutter runs nested, as a window of a private Xvfb, where xdotool drives its pointer and keyboard.
+Mutter runs nested, as a window of a private Xvfb, where xdotool drives its pointer and keyboard,
+on that desktop's session bus.
 
 Usage: mutter_test.py PATH-TO-ZINSBERECHNUNG
 """
 
 import os
 import re
-import shutil
-import signal
 import socket
 import subprocess
 import sys
@@ -24,9 +23,9 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_test import CLIENT_SIZE, Image, Program, program_env, step  # noqa: E402
-from test_support import (  # noqa: E402
-    Failure, die_with_parent, limit_run, require_tools, run, start_accessibility_bus, start_xvfb, stop)
+from real_window import main, step  # noqa: E402
+from wayland_test import CLIENT_SIZE, Image, Program, program_env  # noqa: E402
+from test_support import Failure, die_with_parent, require_tools, run, stop  # noqa: E402
 
 SOCKET = "wayland-zins-mutter"
 MUTTER_SIZE = (800, 600)  # the nested mutter's window, at the Xvfb's top left
@@ -35,40 +34,28 @@ MUTTER_SIZE = (800, 600)  # the nested mutter's window, at the Xvfb's top left
 PARKED = (MUTTER_SIZE[0] - 10, MUTTER_SIZE[1] - 10)
 OVERALL_LIMIT_S = 90
 
-TOOLS = {  # command -> Debian package that provides it
-    "Xvfb": "xvfb",
-    "xdotool": "xdotool",
-    "mutter": "mutter",
-    "dbus-daemon": "dbus",
-    "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
-    "import": "imagemagick",
-    "convert": "imagemagick",
-}
+TOOLS = {"mutter": "mutter", "import": "imagemagick", "convert": "imagemagick"}  # command -> Debian package
 
 
 def start_mutter(x_env, work_dir):
-    """Starts mutter nested in the Xvfb, on a session bus of its own; returns (processes to stop,
-    the environment its Wayland clients need)."""
+    """Starts mutter nested in the Xvfb, on the desktop's session bus; returns (mutter, the
+    environment its Wayland clients need)."""
     runtime_dir = tempfile.mkdtemp(prefix="mutter-runtime-", dir=work_dir)  # mode 0700, as Wayland wants
-    env = {**x_env, "XDG_RUNTIME_DIR": runtime_dir}
-    processes = start_accessibility_bus(env, work_dir)  # mutter wants a session bus; this one will do
     log_path = os.path.join(work_dir, "mutter.log")
     with open(log_path, "wb") as log:
         mutter = subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={SOCKET}"],
-                                  env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                  preexec_fn=die_with_parent)
-    processes.insert(0, mutter)
+                                  env={**x_env, "XDG_RUNTIME_DIR": runtime_dir}, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=log, preexec_fn=die_with_parent)
     socket_path = os.path.join(runtime_dir, SOCKET)
     deadline = time.monotonic() + 15
     while time.monotonic() < deadline and mutter.poll() is None:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
             try:
                 probe.connect(socket_path)
-                return processes, {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": SOCKET}
+                return mutter, {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": SOCKET}
             except OSError:
                 time.sleep(0.05)
-    for process in processes:
-        stop(process)
+    stop(mutter)
     with open(log_path, "rb") as log:
         said = log.read().decode(errors="replace").strip()
     raise Failure(f"mutter took no clients within 15 s (exit code {mutter.returncode}); it said: {said[-2000:]}")
@@ -193,11 +180,13 @@ def last_configured_size(program):
     return tuple(int(value) for value in sizes[-1]) if sizes else None
 
 
-def scenario(binary, x_env, work_dir):
-    processes, clients_env = start_mutter(x_env, work_dir)
+def scenario_maximise_leaves_the_window_as_it_is(binary, desktop):
+    require_tools(TOOLS)
+    x_env, work_dir = desktop.env, desktop.work_dir
+    mutter, clients_env = start_mutter(x_env, work_dir)
     program = None
     try:
-        step(f"mutter runs nested on {x_env['DISPLAY']} (pid {processes[0].pid})")
+        step(f"mutter runs nested on {x_env['DISPLAY']} (pid {mutter.pid})")
         screen = Screen(x_env, work_dir)
         screen.park_pointer()
 
@@ -242,43 +231,8 @@ def scenario(binary, x_env, work_dir):
     finally:
         if program is not None:
             program.stop()
-        for process in processes:
-            stop(process)
-
-
-def main():
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    limit_run(OVERALL_LIMIT_S)
-    work_dir = tempfile.mkdtemp(prefix="zins-mutter-")
-    xvfb = None
-    passed = False
-    try:
-        if not os.access(binary, os.X_OK):
-            raise Failure(f"{binary} is not an executable file")
-        require_tools(TOOLS)
-        runtime_dir = os.path.join(work_dir, "runtime")
-        os.mkdir(runtime_dir, 0o700)
-        base = program_env(os.environ, XDG_RUNTIME_DIR=runtime_dir)
-        xvfb, display = start_xvfb(base, work_dir)
-        step(f"Xvfb runs on {display} (pid {xvfb.pid})")
-        scenario(binary, {**base, "DISPLAY": display}, work_dir)
-        step("PASSED")
-        passed = True
-        return 0
-    except Failure as failure:
-        step(f"FAILED: {failure}")
-        return 1
-    finally:
-        signal.alarm(0)
-        stop(xvfb)
-        if passed:
-            shutil.rmtree(work_dir, ignore_errors=True)
-        else:
-            step(f"screenshots and logs kept in {work_dir}")
+        stop(mutter)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main([scenario_maximise_leaves_the_window_as_it_is], limit_s=OVERALL_LIMIT_S))
