@@ -85,7 +85,7 @@ struct Amount {
     bool fitsAtFirst;
     QChar start;
 };
-const std::array<Amount, 3> kAmounts{{
+constexpr std::array<Amount, 3> kAmounts{{
     {"small", "10000", "5", "90", [] { return QStringLiteral("125,00 €"); }, true, QLatin1Char('1')},
     // Shown plainly, this box read "2.500.000.000.000.000,00 €".
     {"17 digits", "1e18", "5", "90", [] { return QStringLiteral("12.500.000.000.000.000,00 €"); }, false,
