@@ -1,31 +1,36 @@
-// The calculator's first frame and nothing behind it: the same form, built from the same layout
-// table, with the same texts, but no behaviour, no translations and no locale work.
-// It is the floor that bench/startup.py compares the calculator's start-up against.
+// The calculator's first frame and nothing of the program's own: the same form, built from the
+// same layout table, with the same start-up texts, but no behaviour, icon, translations or locale
+// work. It is the floor that bench/startup.py compares the calculator's start-up against.
 #include "form.h"
+#include "start_texts.h"
 
 #include <QApplication>
+
+#include <string_view>
+
+namespace {
+
+QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     Form form;
-    form.setWindowTitle(QStringLiteral("Zinsberechnung"));
-    form.control<rowOf("lblUeberschrift")>().setText(QStringLiteral("Zinsberechnung"));
-    form.control<rowOf("lblKapital")>().setText(QStringLiteral("Kapital"));
-    form.control<rowOf("lblZinssatz")>().setText(QStringLiteral("Zinssatz"));
-    form.control<rowOf("lblTage")>().setText(QStringLiteral("Tage"));
-    form.control<rowOf("lblZinsen")>().setText(QStringLiteral("Zinsen"));
-    form.control<rowOf("cmdBerechnen")>().setText(QStringLiteral("Berechnen"));
-    form.control<rowOf("cmdEnde")>().setText(QStringLiteral("Ende"));
-    for (QLineEdit* box : {&form.control<rowOf("txtKapital")>(), &form.control<rowOf("txtZinssatz")>(),
-                           &form.control<rowOf("txtTage")>(), &form.control<rowOf("txtZinsen")>()}) {
-        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form.setWindowTitle(toQString(kWindowCaption));
+    for (const CaptionText& caption : kStartCaptions) {
+        form.setCaption(caption.control, toQString(caption.text));
     }
-    for (QLineEdit* box : {&form.control<rowOf("txtKapital")>(), &form.control<rowOf("txtZinssatz")>(),
-                           &form.control<rowOf("txtTage")>()}) {
-        box->setText(QStringLiteral("0"));
+    constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    for (const TextBox input : kInputs) {
+        form.box(input).setText(QString::fromStdString(startInputText()));
+        form.box(input).setAlignment(right);
     }
-    // Hidden until a result is shown, as in the calculator's first frame.
-    form.control<rowOf("txtZinsen")>().hide();
+    // Locked for good, and hidden until a result is shown, as in the calculator's first frame.
+    QLineEdit& result = form.box(TextBox::txtZinsen);
+    result.setAlignment(right);
+    result.setReadOnly(true);
+    result.hide();
 
     form.show();
     return QApplication::exec();

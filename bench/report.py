@@ -95,11 +95,11 @@ def rows_of(work):
     for label, key in ((f"start to visible window (median of {STARTUP_RUNS})", "startup_ms_median"),
                        ("  the same on Wayland (weston)", "wayland_startup_ms_median")):
         start = summary(startup, key)
-        rows.append((label, f"{start[0]:.1f} ms", f"bare window {start[1]:.1f} ms", f"{start[2]:.2f}×", "≤ 1.10×",
-                     start[2] <= 1.10))
+        rows.append((label, f"{start[0]:.1f} ms", f"bare window {start[1]:.1f} ms", f"{start[2]:.2f}×", "≤ 1.05×",
+                     start[2] <= 1.05))
     rss = summary(startup, "rss_mib_median")
     rows.append(("resident memory, shown and idle", f"{rss[0]:.1f} MiB", f"bare window {rss[1]:.1f} MiB",
-                 f"{rss[2]:.2f}×", "≤ 1.10×", rss[2] <= 1.10))
+                 f"{rss[2]:.3f}×", "≤ 1.02×", rss[2] <= 1.02))
     soak = summary(work / "soak.txt", "soak_rss_kib")
     rows.append(("100,000 calculate/reset cycles", f"+{soak[2]:.0f} KiB", f"{soak[0]:.0f} → {soak[1]:.0f} KiB",
                  "", "growth < 1 MiB", soak[2] < 1024))

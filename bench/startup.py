@@ -180,10 +180,11 @@ def spread(values, unit):
 
 def measure_in_turns(session, programs, runs):
     """Runs each program `runs` times, taken in turns, so that anything else slowing the machine
-    meanwhile falls on all alike; prints and returns the figures by program."""
+    meanwhile falls on all alike; prints and returns the figures by program. Each turn takes them in
+    the other order: the first start of a turn is a few percent slower, whichever program it is."""
     figures = {program: {"times": [], "VmRSS": [], "VmHWM": []} for program in programs}
-    for _ in range(runs):
-        for program in programs:
+    for turn in range(runs):
+        for program in programs if turn % 2 == 0 else reversed(programs):
             try:
                 elapsed, memory = session.run(program)
             except Failure as failure:

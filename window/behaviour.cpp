@@ -3,20 +3,15 @@
 #include "amount_text.h"
 #include "interest.h"
 #include "read_number.h"
+#include "start_texts.h"
 
-#include <array>
 #include <string>
 #include <utility>
 
 namespace {
 
-constexpr const char* kEntryCaption = "Berechnen";
 constexpr const char* kResultCaption = "Neu Berechnen";
 constexpr const char* kOverflowMessage = "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen.";
-// The integer 0 as text: locale-independent, there is nothing to group or separate.
-std::string zero() { return std::to_string(0); }
-
-constexpr std::array kInputs = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
 
 }  // namespace
 
@@ -24,16 +19,12 @@ FrmZinsen::FrmZinsen(WindowOps& window, interest::Separators separators)
     : window_(window), separators_(std::move(separators)) {}
 
 void FrmZinsen::initialize() {
-    window_.setWindowCaption("Zinsberechnung");
-    window_.setCaption(Captioned::cmdBerechnen, kEntryCaption);
-    window_.setCaption(Captioned::cmdEnde, "Ende");
-    window_.setCaption(Captioned::lblUeberschrift, "Zinsberechnung");
-    window_.setCaption(Captioned::lblKapital, "Kapital");
-    window_.setCaption(Captioned::lblZinssatz, "Zinssatz");
-    window_.setCaption(Captioned::lblTage, "Tage");
-    window_.setCaption(Captioned::lblZinsen, "Zinsen");
+    window_.setWindowCaption(std::string(kWindowCaption));
+    for (const auto& [control, text] : kStartCaptions) {
+        window_.setCaption(control, std::string(text));
+    }
     for (const TextBox input : kInputs) {
-        window_.setText(input, zero());
+        window_.setText(input, startInputText());
         window_.setAlignment(input, Alignment::right);
     }
     window_.setText(TextBox::txtZinsen, "");
@@ -80,9 +71,9 @@ void FrmZinsen::calculate() {
 }
 
 void FrmZinsen::reset() {
-    window_.setCaption(Captioned::cmdBerechnen, kEntryCaption);
+    window_.setCaption(Captioned::cmdBerechnen, std::string(kEntryCaption));
     for (const TextBox input : kInputs) {
-        window_.setText(input, zero());
+        window_.setText(input, startInputText());
     }
     window_.setText(TextBox::txtZinsen, "");
     for (const TextBox input : kInputs) {

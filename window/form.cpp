@@ -1,9 +1,11 @@
 #include "form.h"
 
+#include "result_box.h"
+
 #include <QAccessible>
+#include <QEvent>
+#include <QTimer>
 #include <QAccessibleWidget>
-#include <QDirIterator>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <variant>
 
 namespace {
 
@@ -26,7 +30,7 @@ QWidget* newControl(const ControlLayout& layout, QWidget* parent) {
             return label;
         }
         case ControlKind::textBox: {
-            auto* box = new QLineEdit(parent);
+            QLineEdit* box = layout.name == kResultBox ? new ResultBox(parent) : new QLineEdit(parent);
             // Qt's default of 32767 characters would cut a longer paste without a word.
             box->setMaxLength(std::numeric_limits<int>::max());
             return box;
@@ -51,14 +55,10 @@ QAccessibleInterface* formAsWindow(const QString& className, QObject* object) {
     return nullptr;
 }
 
-// Every size of the program's icon that the executable carries.
-QIcon programIcon() {
-    QIcon icon;
-    QDirIterator sizes(QStringLiteral(":/icons"));
-    while (sizes.hasNext()) {
-        icon.addFile(sizes.next());
-    }
-    return icon;
+// Factories are kept for the program's life and asked in turn: one is enough for every form.
+void installFormAccessibility() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(formAsWindow); });
 }
 
 }  // namespace
@@ -71,10 +71,9 @@ QFont fontOf(ControlFont font) {
 }
 
 Form::Form(QWidget* parent) : QWidget(parent) {
-    QAccessible::installFactory(formAsWindow);
+    installFormAccessibility();
     setObjectName(toQString(kFormName));
     setFixedSize(kClientSize);
-    setWindowIcon(programIcon());
 
     for (std::size_t row = 0; row < kControls.size(); ++row) {
         const ControlLayout& layout = kControls[row];
@@ -116,4 +115,46 @@ Form::Form(QWidget* parent) : QWidget(parent) {
         }
         previous = controls_[row];
     }
+}
+
+QLineEdit& Form::box(TextBox box) const {
+    switch (box) {
+        case TextBox::txtKapital: return control<rowOf("txtKapital")>();
+        case TextBox::txtZinssatz: return control<rowOf("txtZinssatz")>();
+        case TextBox::txtTage: return control<rowOf("txtTage")>();
+        case TextBox::txtZinsen: return control<rowOf("txtZinsen")>();
+    }
+    Q_UNREACHABLE();
+}
+
+std::variant<QLabel*, QPushButton*> Form::captioned(Captioned control) const {
+    switch (control) {
+        case Captioned::cmdBerechnen: return &this->control<rowOf("cmdBerechnen")>();
+        case Captioned::cmdEnde: return &this->control<rowOf("cmdEnde")>();
+        case Captioned::lblUeberschrift: return &this->control<rowOf("lblUeberschrift")>();
+        case Captioned::lblKapital: return &this->control<rowOf("lblKapital")>();
+        case Captioned::lblZinssatz: return &this->control<rowOf("lblZinssatz")>();
+        case Captioned::lblTage: return &this->control<rowOf("lblTage")>();
+        case Captioned::lblZinsen: return &this->control<rowOf("lblZinsen")>();
+    }
+    Q_UNREACHABLE();
+}
+
+QString Form::caption(Captioned control) const {
+    return std::visit([](const auto* widget) { return widget->text(); }, captioned(control));
+}
+
+void Form::setCaption(Captioned control, const QString& caption) {
+    std::visit([&caption](auto* widget) { widget->setText(caption); }, captioned(control));
+}
+
+void Form::changeEvent(QEvent* event) {
+    // The window has one size, yet Qt's own frame, which GNOME's Wayland session leaves to Qt 6.4,
+    // offers to maximise it whatever its flags, and GNOME grants it: the window would only move
+    // to the corner. Asked back to its normal state, it returns to its place. Queued, so that Qt
+    // has taken the new state before it is undone.
+    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized)) {
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
+    }
+    QWidget::changeEvent(event);
 }

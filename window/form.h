@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form_layout.h"
+#include "window_ops.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <variant>
 
 template <ControlKind kind>
 struct WidgetOfKind;
@@ -26,8 +28,8 @@ struct WidgetOfKind<ControlKind::commandButton> {
 };
 
 // The top-level form frmZinsen with the controls of the layout table and nothing behind them:
-// places, fonts, focus order, the result box's colours and the window icon. Screen readers are
-// told it is a window, not a plain container.
+// places, fonts, focus order and the result box's colours, in a window of one size. Screen readers
+// are told it is a window, not a plain container.
 class Form final : public QWidget {
     Q_OBJECT
 
@@ -42,6 +44,16 @@ public:
     }
     QWidget& control(std::size_t row) const { return *controls_.at(row); }
 
+    // The controls as the window's behaviour names them.
+    QLineEdit& box(TextBox box) const;
+    QString caption(Captioned control) const;
+    void setCaption(Captioned control, const QString& caption);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    std::variant<QLabel*, QPushButton*> captioned(Captioned control) const;
+
     std::array<QWidget*, kControls.size()> controls_{};
 };

@@ -31,6 +31,8 @@ inline constexpr QSize kClientSize{489, 325};
 inline constexpr std::string_view kResultBox = "txtZinsen";
 inline constexpr QColor kResultBackground{224, 224, 224};
 inline constexpr QColor kResultText{0, 0, 0};
+// A result too wide for its box is drawn smaller to be seen whole, but no smaller than this.
+inline constexpr double kResultSmallestPointSize = 7.5;
 
 inline constexpr std::array<ControlLayout, 11> kControls{{
     {"lblUeberschrift", ControlKind::label, {16, 8, 217, 33}, ControlFont::heading, 0, {}},

@@ -6,13 +6,15 @@
 #include <QLocale>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
-    // Where the user's locale is not installed, Qt would fall back to plain ASCII and warn; a UTF-8
-    // fallback keeps its texts intact. The numbers do not depend on it either way.
+    // Where the user's locale is not installed, the C library would stay in plain ASCII; a UTF-8
+    // character type is all that texts need, and loads one locale file, not twelve. The numbers do
+    // not depend on it either way.
     if (std::setlocale(LC_ALL, "") == nullptr) {
-        std::setlocale(LC_ALL, "C.UTF-8");
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     }
     QApplication application(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
@@ -25,7 +27,13 @@ int main(int argc, char* argv[]) {
     QtWindow window(separatorsOf(QLocale::system()));
     window.show();
     const int exitCode = QApplication::exec();
-    // Qt 6.4's Wayland client can deadlock in its display's destructor. The window is gone by now
-    // and nothing is left to save, so the program ends without tearing Qt down.
-    std::exit(exitCode);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt 6.4's Wayland client can hang in QWaylandDisplay's destructor, which stops its event
+        // thread (QtWaylandClient::EventThread) and waits for it, and any destructor that runs while
+        // that thread lives may race it. The window is gone and nothing is left to save: end here
+        // without running a destructor, Qt's or a static one.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

@@ -5,8 +5,6 @@
 #include "separators.h"
 #include "window_ops.h"
 
-#include <variant>
-
 // The window frmZinsen on Qt Widgets: carries out the window operations on the form's controls
 // and hands the clicks to the behaviour. It holds no state of the calculation.
 class QtWindow final : private WindowOps {
@@ -28,9 +26,6 @@ private:
     void setAlignment(TextBox box, Alignment alignment) override;
     void unload() override;
     void showError(const std::string& message) override;
-
-    QLineEdit& lineEdit(TextBox box) const;
-    std::variant<QLabel*, QPushButton*> captioned(Captioned control) const;
 
     Form form_;
     FrmZinsen behaviour_;

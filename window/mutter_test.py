@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+"""End-to-end test on GNOME's compositor: the real zinsberechnung under mutter on Wayland, with a
+click on the maximise button of the frame that Qt draws there.
+
+GNOME offers no server-side frames, so Qt 6.4 draws its own, with a maximise button whatever the
+window's size and flags, and GNOME grants what that button asks. The window has one size: after the
+click it must look exactly as before, in the same place, still a Wayland client of mutter. Then a
+Space on Ende, which has the focus from the start, ends it.
+
+Mutter runs nested, as a window of a private Xvfb, where xdotool drives its pointer and keyboard,
+on that desktop's session bus.
+
+Usage: mutter_test.py PATH-TO-ZINSBERECHNUNG
+"""
+
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from real_window import main, step  # noqa: E402
+from wayland_test import CLIENT_SIZE, Image, Program, program_env  # noqa: E402
+from test_support import Failure, die_with_parent, require_tools, run, stop  # noqa: E402
+
+SOCKET = "wayland-zins-mutter"
+MUTTER_SIZE = (800, 600)  # the nested mutter's window, at the Xvfb's top left
+# Where the pointer waits between clicks: inside mutter, which draws it, and away from the window
+# wherever it stands, so that every screenshot shows it in the same place.
+PARKED = (MUTTER_SIZE[0] - 10, MUTTER_SIZE[1] - 10)
+OVERALL_LIMIT_S = 90
+
+TOOLS = {"mutter": "mutter", "import": "imagemagick", "convert": "imagemagick"}  # command -> Debian package
+
+
+def start_mutter(x_env, work_dir):
+    """Starts mutter nested in the Xvfb, on the desktop's session bus; returns (mutter, the
+    environment its Wayland clients need)."""
+    runtime_dir = tempfile.mkdtemp(prefix="mutter-runtime-", dir=work_dir)  # mode 0700, as Wayland wants
+    log_path = os.path.join(work_dir, "mutter.log")
+    with open(log_path, "wb") as log:
+        mutter = subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={SOCKET}"],
+                                  env={**x_env, "XDG_RUNTIME_DIR": runtime_dir}, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=log, preexec_fn=die_with_parent)
+    socket_path = os.path.join(runtime_dir, SOCKET)
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline and mutter.poll() is None:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(socket_path)
+                return mutter, {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": SOCKET}
+            except OSError:
+                time.sleep(0.05)
+    stop(mutter)
+    with open(log_path, "rb") as log:
+        said = log.read().decode(errors="replace").strip()
+    raise Failure(f"mutter took no clients within 15 s (exit code {mutter.returncode}); it said: {said[-2000:]}")
+
+
+class Screen:
+    """Mutter's output as the Xvfb shows it, with the pointer parked."""
+
+    def __init__(self, x_env, work_dir):
+        self.x_env = x_env
+        self.work_dir = work_dir
+        self.shots = 0
+
+    def park_pointer(self):
+        run("xdotool", "mousemove", str(PARKED[0]), str(PARKED[1]), "sleep", "0.05", env=self.x_env)
+
+    def shot(self, name):
+        self.shots += 1
+        path = os.path.join(self.work_dir, f"screen-{self.shots:03d}-{name}.png")
+        run("import", "-window", "root", "-depth", "8", "-crop", f"{MUTTER_SIZE[0]}x{MUTTER_SIZE[1]}+0+0",
+            "+repage", path, env=self.x_env)
+        return Image(path)
+
+    def settled(self, name, seconds=10):
+        """A screenshot that the next one, a moment later, agrees with."""
+        deadline = time.monotonic() + seconds
+        previous = self.shot(name)
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            current = self.shot(name)
+            if current.pixels == previous.pixels:
+                return current
+            previous = current
+        raise Failure(f"{name}: mutter's output kept changing for {seconds} s")
+
+    def click(self, spot):
+        run("xdotool", "mousemove", str(spot[0]), str(spot[1]), "sleep", "0.1", "click", "1", "sleep", "0.1",
+            env=self.x_env)
+        self.park_pointer()
+
+
+BRIGHT = re.compile(rb"[\xc8-\xff]{3}")  # a pixel with every channel at 200 or more
+
+
+def window_rectangle(screen):
+    """(left, top, width, height) of the light window with its light frame on GNOME's dark desktop,
+    or None; the corner where the pointer waits does not count."""
+    found = None
+    for y in range(screen.height):
+        row = screen.row(y, 0, PARKED[0] - 2) if y >= PARKED[1] - 2 else screen.row(y)
+        bright = [match.start() // 3 for match in BRIGHT.finditer(row) if match.start() % 3 == 0]
+        if not bright:
+            continue
+        left, right = bright[0], bright[-1]
+        found = (y, left, right) if found is None else (found[0], min(found[1], left), max(found[2], right))
+        bottom = y
+    if found is None:
+        return None
+    top, left, right = found
+    return left, top, right - left + 1, bottom - top + 1
+
+
+def title_bar_marks(screen, rectangle):
+    """The marks drawn in the right half of the frame's title bar, rightmost first: each the
+    (left, top, right, bottom) of a run of columns that hold ink."""
+    left, top, width, height = rectangle
+    side = (width - CLIENT_SIZE[0]) // 2
+    title_bottom = top + height - CLIENT_SIZE[1] - side  # the frame's bottom edge is as wide as its sides
+    if title_bottom - top < 10:
+        raise Failure(f"the window {rectangle} has no title bar above its {CLIENT_SIZE} client area")
+    background = screen.pixel(left + width // 2, top + 2)
+
+    def ink(x, y):
+        return sum(background) - sum(screen.pixel(x, y)) > 300
+
+    rows = range(top + 2, title_bottom - 1)
+    marks, run_start = [], None
+    for x in range(left + width - side - 1, left + width // 2, -1):
+        inked = [y for y in rows if ink(x, y)]
+        if inked and run_start is None:
+            run_start, run_rows = x, inked
+        elif inked:
+            run_rows += inked
+        elif run_start is not None:
+            marks.append((x + 1, min(run_rows), run_start, max(run_rows)))
+            run_start = None
+    return marks, ink
+
+
+def is_outline(mark, ink):
+    """Whether a mark is a rectangle's outline, as the maximise button's is (not the close button's
+    cross, nor the minimise button's bar)."""
+    left, top, right, bottom = mark
+    if right - left < 4 or bottom - top < 4:
+        return False
+    edges = ([(x, top) for x in range(left, right + 1)] + [(x, bottom) for x in range(left, right + 1)]
+             + [(left, y) for y in range(top, bottom + 1)] + [(right, y) for y in range(top, bottom + 1)])
+    return all(ink(x, y) for x, y in edges) and not ink((left + right) // 2, (top + bottom) // 2 + 1)
+
+
+def maximise_spot(screen, rectangle):
+    """The middle of the frame's maximise button; where Qt draws none, the spot beside the close
+    button where it would be."""
+    marks, ink = title_bar_marks(screen, rectangle)
+    if not marks:
+        raise Failure(f"the title bar of the window at {rectangle} shows no button (see {screen.path})")
+    for left, top, right, bottom in marks:
+        if is_outline((left, top, right, bottom), ink):
+            return (left + right) // 2, (top + bottom) // 2
+    close_left, top, _, bottom = marks[0]
+    width = marks[0][2] - close_left
+    step("the frame draws no maximise button; clicking where it would be")
+    return close_left - width - (width // 2), (top + bottom) // 2
+
+
+def toplevel_requests(program, request):
+    return re.findall(rf"-> xdg_toplevel@\d+\.{request}\((.*)\)$", program.stderr(), re.MULTILINE)
+
+
+def last_configured_size(program):
+    sizes = re.findall(r"xdg_toplevel@\d+\.configure\((\d+), (\d+), array", program.stderr())
+    return tuple(int(value) for value in sizes[-1]) if sizes else None
+
+
+def scenario_maximise_leaves_the_window_as_it_is(binary, desktop):
+    require_tools(TOOLS)
+    x_env, work_dir = desktop.env, desktop.work_dir
+    mutter, clients_env = start_mutter(x_env, work_dir)
+    program = None
+    try:
+        step(f"mutter runs nested on {x_env['DISPLAY']} (pid {mutter.pid})")
+        screen = Screen(x_env, work_dir)
+        screen.park_pointer()
+
+        env = program_env(os.environ, WAYLAND_DEBUG="1", **clients_env)
+        program = Program(binary, env, work_dir, "mutter")
+        plugin = program.platform_plugin()
+        if not plugin.startswith("libqwayland-"):
+            raise Failure(f"zinsberechnung loaded the platform plugin {plugin}, not Qt's wayland one")
+        deadline = time.monotonic() + 15
+        before = screen.settled("start")
+        while (before_rectangle := window_rectangle(before)) is None:
+            if time.monotonic() > deadline:
+                raise Failure("mutter showed no window within 15 s")
+            before = screen.settled("start")
+        step(f"the window with its frame covers {before_rectangle}, through {plugin}")
+
+        spot = maximise_spot(before, before_rectangle)
+        screen.click(spot)
+        step(f"clicked the frame's maximise button at {spot}; the program asked set_maximized "
+             f"{len(toplevel_requests(program, 'set_maximized'))} time(s)")
+        time.sleep(0.5)
+        after = screen.settled("after-maximise")
+        after_rectangle = window_rectangle(after)
+        wrong = []
+        if after_rectangle != before_rectangle:
+            wrong.append(f"the window moved or changed its size from {before_rectangle} to {after_rectangle} "
+                         f"(see {after.path})")
+        elif after.pixels != before.pixels:
+            wrong.append(f"the window is in its place but looks different (see {after.path} against {before.path})")
+        if (size := last_configured_size(program)) not in (None, (0, 0), CLIENT_SIZE):
+            wrong.append(f"mutter last configured the window to {size}, not to its {CLIENT_SIZE}")
+        if program.process.poll() is not None:
+            wrong.append(f"zinsberechnung ended with {program.process.returncode}")
+        elif toplevel_requests(program, "destroy"):
+            wrong.append("the program destroyed its Wayland toplevel")
+        if wrong:
+            raise Failure("; ".join(wrong))
+        step(f"the window kept its place and size, {before_rectangle}, as a Wayland toplevel of mutter")
+
+        run("xdotool", "key", "space", env=x_env)
+        program.expect_exit_code_0("Space on Ende")
+    finally:
+        if program is not None:
+            program.stop()
+        stop(mutter)
+
+
+if __name__ == "__main__":
+    sys.exit(main([scenario_maximise_leaves_the_window_as_it_is], limit_s=OVERALL_LIMIT_S))

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "window_ops.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// What the window shows before the first click: its caption, the captions of its buttons and
+// labels, and the inputs' starting text. The behaviour writes them on Initialize; the bare
+// reference window of the benchmarks shows the same without the behaviour.
+
+inline constexpr std::string_view kWindowCaption = "Zinsberechnung";
+// The caption of cmdBerechnen in entry mode, which is also how a click tells the mode.
+inline constexpr std::string_view kEntryCaption = "Berechnen";
+
+struct CaptionText {
+    Captioned control;
+    std::string_view text;
+};
+
+inline constexpr std::array<CaptionText, 7> kStartCaptions{{
+    {Captioned::cmdBerechnen, kEntryCaption},
+    {Captioned::cmdEnde, "Ende"},
+    {Captioned::lblUeberschrift, "Zinsberechnung"},
+    {Captioned::lblKapital, "Kapital"},
+    {Captioned::lblZinssatz, "Zinssatz"},
+    {Captioned::lblTage, "Tage"},
+    {Captioned::lblZinsen, "Zinsen"},
+}};
+
+// The boxes the user types into; txtZinsen only ever shows a result.
+inline constexpr std::array kInputs = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
+
+// The inputs' text at start and after a reset: the integer 0 as text, locale-independent, since
+// there is nothing to group or separate.
+inline std::string startInputText() { return std::to_string(0); }
