@@ -5,6 +5,7 @@
 #include "system_separators.h"
 #include "test_separators.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,7 +33,7 @@ TEST_F(CalculationTest, CalculateAndResetCycleUnderGermanSettings) {
     calculate("10000", "5", "90");
     QLineEdit* zinsen = box("txtZinsen");
     EXPECT_TRUE(zinsen->isVisible());
-    EXPECT_EQ(zinsen->text(), QString::fromUtf8("125,00 €"));
+    EXPECT_EQ(zinsen->text().toStdString(), "125,00 €");
     EXPECT_EQ(button("cmdBerechnen")->text(), "Neu Berechnen");
     EXPECT_EQ(box("txtKapital")->text(), "10000");
 
@@ -62,7 +63,7 @@ TEST_F(CalculationTest, CalculateAndResetCycleUnderGermanSettings) {
 TEST_F(CalculationTest, CalculatesUnderEnglishSettings) {
     open(kUsEnglish);
     calculate("1,234,567.5", "2.5", "360");
-    EXPECT_EQ(box("txtZinsen")->text(), QString::fromUtf8("30,864.19 €"));
+    EXPECT_EQ(box("txtZinsen")->text().toStdString(), "30,864.19 €");
 }
 
 TEST_F(CalculationTest, InputThatIsNotANumberIsIgnored) {
@@ -101,7 +102,7 @@ TEST_F(CalculationTest, OverflowIsReportedAndTheWindowStaysAsItWas) {
 
     EXPECT_TRUE(closedByTest) << "no message box was shown";
     EXPECT_FALSE(leftOpen);
-    EXPECT_TRUE(shownText.contains(QString::fromUtf8("Überlauf"))) << shownText.toStdString();
+    EXPECT_THAT(shownText.toStdString(), testing::HasSubstr("Überlauf"));
     EXPECT_EQ(shownIcon, QMessageBox::Warning);
     EXPECT_TRUE(window->form().isVisible());
     EXPECT_FALSE(box("txtZinsen")->isVisible());
@@ -122,7 +123,7 @@ TEST_F(CalculationTest, APasteLongerThanQtsDefaultLimitIsReadInFull) {
     typeInto("txtZinssatz", "5");
     typeInto("txtTage", "90");
     QTest::mouseClick(button("cmdBerechnen"), Qt::LeftButton);
-    EXPECT_EQ(box("txtZinsen")->text(), QString::fromUtf8("125,00 €"));
+    EXPECT_EQ(box("txtZinsen")->text().toStdString(), "125,00 €");
 }
 
 TEST(SystemSeparators, FollowTheRegionalSettings) {

@@ -70,7 +70,7 @@ TEST_F(KeyboardTest, SpaceRightAfterStartEndsTheProgram) {
 TEST_F(KeyboardTest, EnterOnAFocusedButtonPressesIt) {
     button("cmdBerechnen")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(button("cmdBerechnen"), Qt::Key_Return);
-    EXPECT_EQ(box("txtZinsen")->text(), QString::fromUtf8("0,00 €"));
+    EXPECT_EQ(box("txtZinsen")->text().toStdString(), "0,00 €");
 }
 
 TEST_F(KeyboardTest, ClosingByTheFrameEndsTheProgramInEitherMode) {

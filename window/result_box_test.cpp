@@ -189,13 +189,13 @@ TEST_F(ResultBoxTest, ResultCanBeCopied) {
     QTest::keyClick(zinsen, Qt::Key_A, Qt::ControlModifier);
     QApplication::clipboard()->clear();
     QTest::keyClick(zinsen, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("125,00 €"));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "125,00 €");
 
     // The context menu offers copying, in German.
     const std::unique_ptr<QMenu> menu(zinsen->createStandardContextMenu());
     const QList<QAction*> actions = menu->actions();
-    const auto copy = std::find_if(actions.begin(), actions.end(),
-                                   [](const QAction* action) { return action->text().startsWith(QStringLiteral("&Kopieren")); });
+    const auto copy = std::ranges::find_if(
+        actions, [](const QAction* action) { return action->text().startsWith(QStringLiteral("&Kopieren")); });
     ASSERT_NE(copy, actions.end());
     EXPECT_TRUE((*copy)->isEnabled());
 }
