@@ -55,6 +55,7 @@ TOOLS = {  # command -> Debian package that provides it
     "man": "man-db",
     "lexgrog": "man-db",
     "file": "file",
+    "appstreamcli": "appstream",
     "Xvfb": "xvfb",
     "xdotool": "xdotool",
     "xdpyinfo": "x11-utils",
@@ -173,6 +174,12 @@ def check_lintian(changes):
     print("ok: lintian finds no errors, no warnings, no BIND_NOW or .comment note")
 
 
+def expected_files():
+    """The files of the package; where AppStream is 1.0, lintian's override for its missing-homepage failure too."""
+    said = run("appstreamcli", "--version")
+    return EXPECTED_FILES | (set() if re.search(r"version: 0\.", said) else {f"usr/share/lintian/overrides/{PACKAGE}"})
+
+
 def check_contents(deb):
     files, wrong = set(), []
     for line in run("dpkg-deb", "-c", deb).splitlines():
@@ -187,8 +194,9 @@ def check_contents(deb):
                 wrong.append(f"{path} has mode {mode}, expected {expected_mode}")
         elif not mode.startswith("d"):
             wrong.append(f"{path} is neither a file nor a folder")
-    if files != EXPECTED_FILES:
-        wrong.append(f"missing {sorted(EXPECTED_FILES - files)}, unexpected {sorted(files - EXPECTED_FILES)}")
+    expected = expected_files()
+    if files != expected:
+        wrong.append(f"missing {sorted(expected - files)}, unexpected {sorted(files - expected)}")
     if wrong:
         raise Failure("package contents: " + "; ".join(wrong))
     print(f"ok: the package holds the {len(files)} expected files, owned by root")
