@@ -112,7 +112,7 @@ def build_package(source_dir, work_dir, version):
     deb = os.path.join(out_dir, expected)
     print(f"ok: dpkg-buildpackage made {expected}, {os.path.getsize(deb)} bytes")
     return (deb, os.path.join(out_dir, f"{PACKAGE}_{version}_{architecture}.changes"),
-            os.path.join(out_dir, f"{PACKAGE}_{version}.tar.xz"), glob.glob(os.path.join(copy, "obj-*"))[0],
+            os.path.join(out_dir, f"{PACKAGE}_{version}.tar.xz"), os.path.join(copy, "build", "debian"),
             architecture)
 
 
