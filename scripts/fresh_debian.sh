@@ -209,7 +209,7 @@ build_package() {
     echo "lintian: no error and no warning on the source and the binary package"
     in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung &&
         autopkgtest --user=tester ../zinsberechnung_*_amd64.deb . -- null >/tmp/autopkgtest.log 2>&1 ||
-        { cat /tmp/autopkgtest.log; exit 1; }; sed -n "/@@@@ summary/,\$p" /tmp/autopkgtest.log'
+        { cat /tmp/autopkgtest.log; exit 1; }; awk "/@@@@ summary/ { s = 1; next } s && /^autopkgtest/ { exit } s" /tmp/autopkgtest.log'
 
     mkdir -p "$deb_dir"
     cp "$home"/zinsberechnung_*.deb "$deb_dir/"
