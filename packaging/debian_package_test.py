@@ -72,7 +72,9 @@ def copy_sources(source_dir, copy):
     and the parent folder, where dpkg-buildpackage writes, stay as they are; elsewhere all but build folders."""
     if os.path.exists(os.path.join(source_dir, ".git")):
         require_tools({"git": "git"})
-        listed = run("git", "-C", source_dir, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
+        # A checkout of another user's, as root tests one, is git's "dubious ownership" unless named safe.
+        listed = run("git", "-c", f"safe.directory={os.path.abspath(source_dir)}", "-C", source_dir, "ls-files", "-z",
+                     "--cached", "--others", "--exclude-standard")
         names = [name for name in listed.split("\0") if name and os.path.lexists(os.path.join(source_dir, name))]
     else:
         names = [os.path.relpath(os.path.join(folder, name), source_dir)
