@@ -45,7 +45,9 @@ if((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_
   list(TRANSFORM _zins_compile_flags REPLACE "^-D_FORTIFY_SOURCE=2$" "-D_FORTIFY_SOURCE=3")
 endif()
 
-# -fcf-protection exists only where the processor has the instructions for it.
+# -fcf-protection exists only where the processor has the instructions for it. The linker marks
+# the program for it only when every object is marked, and the C start-up objects of Debian 12
+# and 13 are not: hardening-check then finds no control-flow protection.
 foreach(flag -fstack-clash-protection -fcf-protection)
   string(MAKE_C_IDENTIFIER "ZINS_CXX_HAS${flag}" result)
   check_cxx_compiler_flag(${flag} ${result})
