@@ -24,7 +24,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, start_xvfb, stop, wait_for_window)
+    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, skip_for_missing, start_xvfb, stop,
+    wait_for_window)
 
 PACKAGE = "zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
@@ -46,6 +47,7 @@ EXPECTED_FILES = {
 }
 TOOLS = {  # command -> Debian package that provides it
     "dpkg-buildpackage": "dpkg-dev",
+    "dpkg-checkbuilddeps": "dpkg-dev",
     "dh": "debhelper",
     "dpkg-deb": "dpkg",
     "dpkg-shlibdeps": "dpkg-dev",
@@ -90,6 +92,12 @@ def build_package(source_dir, work_dir, version):
     build folder and the architecture. The package's own tests are left to the build that runs this test."""
     copy = os.path.join(work_dir, "out", PACKAGE)
     copy_sources(source_dir, copy)
+    # Build-Depends that are not installed keep the test from running, as a missing tool does.
+    unmet = subprocess.run(["dpkg-checkbuilddeps", "-Pnocheck"], cwd=copy, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30, preexec_fn=die_with_parent)
+    if unmet.returncode != 0:
+        said = unmet.stderr.decode(errors="replace")
+        skip_for_missing([f"the Build-Depends {said.split('Unmet build dependencies:', 1)[-1].strip()}"])
     env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={os.cpu_count() or 1}", LC_ALL="C.UTF-8")
     log_path = os.path.join(work_dir, "dpkg-buildpackage.log")
     with open(log_path, "wb") as log:

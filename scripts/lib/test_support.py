@@ -37,8 +37,12 @@ def require_tools(tools, xlib=False, modules=None, files=None):
                 if importlib.util.find_spec(module) is None]
     missing += [f"{path} (Debian package {package})" for path, package in (files or {}).items()
                 if not os.path.exists(path)]
-    if not missing:
-        return
+    if missing:
+        skip_for_missing(missing)
+
+
+def skip_for_missing(missing):
+    """Ends the test as skipped, naming what is `missing`, with SKIP_RETURN_CODE; under CI=true fails it instead."""
     if os.environ.get("CI", "").lower() in ("true", "1", "yes"):
         raise Failure(f"missing, and under CI=true every test must run: {', '.join(missing)}")
     print(f"SKIPPED: missing {', '.join(missing)}", flush=True)
