@@ -267,7 +267,7 @@ try_release() {
         left+=("dpkg still knows the package zinsberechnung")
     fi
     if [ "$before" != "$after" ]; then
-        left+=("packages: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ')")
+        left+=("packages: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ' || true)")
     fi
     if [ ${#left[@]} -ne 0 ]; then
         printf 'left after the purge: %s\n' "${left[@]}" >&2
