@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Builds the Debian package, checks what it declares and holds, has lintian check it, unpacks it into a staging
-root (never onto this machine), checks the hardening of the unpacked program, its manual page and changelog, and
-starts the program in its own Xvfb server until its window shows.
+"""Builds the source and the binary Debian package with dpkg-buildpackage, as the README does, from a copy of the
+sources; checks what the binary package declares and holds and what the source package holds, has lintian check
+both, unpacks the binary package into a staging root (never onto this machine), checks the hardening of the
+unpacked program, its manual page and changelog, and starts the program in its own Xvfb server until its window
+shows.
 
-Usage: debian_package_test.py PATH-TO-CPACK BUILD-DIR PROJECT-VERSION
+Usage: debian_package_test.py SOURCE-DIR PROJECT-VERSION
 """
 
 import glob
@@ -22,7 +24,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, start_xvfb, stop, wait_for_window)
+    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, skip_for_missing, start_xvfb, stop,
+    wait_for_window)
 
 PACKAGE = "zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
@@ -43,6 +46,9 @@ EXPECTED_FILES = {
     f"usr/share/doc/{PACKAGE}/copyright",
 }
 TOOLS = {  # command -> Debian package that provides it
+    "dpkg-buildpackage": "dpkg-dev",
+    "dpkg-checkbuilddeps": "dpkg-dev",
+    "dh": "debhelper",
     "dpkg-deb": "dpkg",
     "dpkg-shlibdeps": "dpkg-dev",
     "dpkg-parsechangelog": "dpkg-dev",
@@ -51,24 +57,84 @@ TOOLS = {  # command -> Debian package that provides it
     "man": "man-db",
     "lexgrog": "man-db",
     "file": "file",
+    "appstreamcli": "appstream",
     "Xvfb": "xvfb",
     "xdotool": "xdotool",
     "xdpyinfo": "x11-utils",
 }
 # Everything the test waits for is bounded; this bounds the whole run on top of that.
-OVERALL_LIMIT_S = 200
+OVERALL_LIMIT_S = 560
+BUILD_LIMIT_S = 400
+# What a source package must not carry from a developer's folder.
+NOT_SOURCES = re.compile(r"(^|/)(\.git|build[^/]*|obj-[^/]*|__pycache__)(/|$)")
 
 
-def build_package(cpack, build_dir, out_dir, version):
-    # An output folder of its own keeps cpack's staging apart from anything else using the build folder.
-    run(cpack, "-G", "DEB", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", out_dir, timeout=120)
+def copy_sources(source_dir, copy):
+    """The files of a git checkout that git would commit (tracked, or new and not ignored), so that build folders
+    and the parent folder, where dpkg-buildpackage writes, stay as they are; elsewhere all but build folders."""
+    if os.path.exists(os.path.join(source_dir, ".git")):
+        require_tools({"git": "git"})
+        # A checkout of another user's, as root tests one, is git's "dubious ownership" unless named safe.
+        listed = run("git", "-c", f"safe.directory={os.path.abspath(source_dir)}", "-C", source_dir, "ls-files", "-z",
+                     "--cached", "--others", "--exclude-standard")
+        names = [name for name in listed.split("\0") if name and os.path.lexists(os.path.join(source_dir, name))]
+    else:
+        names = [os.path.relpath(os.path.join(folder, name), source_dir)
+                 for folder, _, files in os.walk(source_dir) for name in files]
+        names = [name for name in names if not NOT_SOURCES.search(name)]
+    for name in names:
+        os.makedirs(os.path.dirname(os.path.join(copy, name)), exist_ok=True)
+        shutil.copy2(os.path.join(source_dir, name), os.path.join(copy, name), follow_symlinks=False)
+
+
+def build_package(source_dir, work_dir, version):
+    """dpkg-buildpackage -us -uc in a copy of the sources; returns the .deb, the .changes, the source tarball, the
+    build folder and the architecture. The package's own tests are left to the build that runs this test."""
+    copy = os.path.join(work_dir, "out", PACKAGE)
+    copy_sources(source_dir, copy)
+    # Build-Depends that are not installed keep the test from running, as a missing tool does.
+    unmet = subprocess.run(["dpkg-checkbuilddeps", "-Pnocheck"], cwd=copy, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30, preexec_fn=die_with_parent)
+    if unmet.returncode != 0:
+        said = unmet.stderr.decode(errors="replace")
+        skip_for_missing([f"the Build-Depends {said.split('Unmet build dependencies:', 1)[-1].strip()}"])
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={os.cpu_count() or 1}", LC_ALL="C.UTF-8")
+    log_path = os.path.join(work_dir, "dpkg-buildpackage.log")
+    with open(log_path, "wb") as log:
+        try:
+            result = subprocess.run(["dpkg-buildpackage", "-us", "-uc", "-Pnocheck"], cwd=copy, env=env,
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    timeout=BUILD_LIMIT_S, preexec_fn=die_with_parent)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"dpkg-buildpackage did not finish within {BUILD_LIMIT_S} s") from None
+    if result.returncode != 0:
+        with open(log_path, "rb") as log:
+            tail = log.read().decode(errors="replace").splitlines()[-40:]
+        raise Failure(f"dpkg-buildpackage exited with {result.returncode}; its log ends:\n" + "\n".join(tail))
+    out_dir = os.path.dirname(copy)
     made = sorted(os.path.basename(path) for path in glob.glob(os.path.join(out_dir, "*.deb")))
     architecture = run("dpkg", "--print-architecture").strip()
     expected = f"{PACKAGE}_{version}_{architecture}.deb"
-    if made != [expected]:
-        raise Failure(f"cpack made {made}, expected [{expected!r}] (the name the README gives)")
-    print(f"ok: cpack made {expected}, {os.path.getsize(os.path.join(out_dir, expected))} bytes")
-    return os.path.join(out_dir, expected), architecture
+    # debhelper moves the debugging symbols into a package of their own, for Debian's debug archive.
+    if made != sorted([expected, f"{PACKAGE}-dbgsym_{version}_{architecture}.deb"]):
+        raise Failure(f"dpkg-buildpackage made {made}, expected {expected!r} (the name the README gives) and its "
+                      f"-dbgsym package")
+    deb = os.path.join(out_dir, expected)
+    print(f"ok: dpkg-buildpackage made {expected}, {os.path.getsize(deb)} bytes")
+    return (deb, os.path.join(out_dir, f"{PACKAGE}_{version}_{architecture}.changes"),
+            os.path.join(out_dir, f"{PACKAGE}_{version}.tar.xz"), os.path.join(copy, "build", "debian"),
+            architecture)
+
+
+def check_source(tarball):
+    """The native source package holds the sources and nothing of a developer's folder."""
+    members = run("tar", "-tJf", tarball).splitlines()
+    stray = sorted({member for member in members if NOT_SOURCES.search(member.split("/", 1)[-1])})
+    if stray:
+        raise Failure(f"the source package holds what is not a source: {stray[:10]}")
+    if f"{PACKAGE}/debian/control" not in members:
+        raise Failure(f"the source package has no {PACKAGE}/debian/control: {members[:10]}")
+    print(f"ok: the source package holds {len(members)} entries, none of a build folder or of git")
 
 
 def depends_names(depends):
@@ -100,10 +166,10 @@ def check_control(deb, version, architecture):
 UNWANTED_NOTES = ("hardening-no-bindnow", "binary-has-unneeded-section")
 
 
-def check_lintian(deb):
-    """Debian's own package checker: no errors, no warnings, none of the unwanted notes. Its other notes at the info
-    level are printed."""
-    result = subprocess.run(["lintian", "--display-info", "--fail-on", "error,warning", deb],
+def check_lintian(changes):
+    """Debian's own package checker on the source and the binary package: no errors, no warnings, none of the
+    unwanted notes. Its other notes at the info level are printed."""
+    result = subprocess.run(["lintian", "--display-info", "--fail-on", "error,warning", changes],
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
                             preexec_fn=die_with_parent)
     said = result.stdout.decode(errors="replace")
@@ -116,6 +182,12 @@ def check_lintian(deb):
         raise Failure(f"lintian exited with {result.returncode} and found: "
                       + ("; ".join(findings) or result.stderr.decode(errors="replace").strip()))
     print("ok: lintian finds no errors, no warnings, no BIND_NOW or .comment note")
+
+
+def expected_files():
+    """The files of the package; where AppStream is 1.0, lintian's override for its missing-homepage failure too."""
+    said = run("appstreamcli", "--version")
+    return EXPECTED_FILES | (set() if re.search(r"version: 0\.", said) else {f"usr/share/lintian/overrides/{PACKAGE}"})
 
 
 def check_contents(deb):
@@ -132,35 +204,22 @@ def check_contents(deb):
                 wrong.append(f"{path} has mode {mode}, expected {expected_mode}")
         elif not mode.startswith("d"):
             wrong.append(f"{path} is neither a file nor a folder")
-    if files != EXPECTED_FILES:
-        wrong.append(f"missing {sorted(EXPECTED_FILES - files)}, unexpected {sorted(files - EXPECTED_FILES)}")
+    expected = expected_files()
+    if files != expected:
+        wrong.append(f"missing {sorted(expected - files)}, unexpected {sorted(files - expected)}")
     if wrong:
         raise Failure("package contents: " + "; ".join(wrong))
     print(f"ok: the package holds the {len(files)} expected files, owned by root")
 
 
-# hardening-check's lines that must read "yes"; its stack-clash and control-flow lines read "unknown" or "no"
-# even for Debian's own programs, as it looks for instructions that a small program need not contain.
+# hardening-check's lines that must read "yes". Its stack-clash line looks for probes that a program with small
+# stack frames need not contain; its control-flow line looks for the GNU property note that marks a program as
+# built for Intel's CET, which the linker drops when a start-up object lacks it, as Debian 12's do.
 REQUIRED_HARDENING = ("Position Independent Executable", "Stack protected", "Fortify Source functions",
                       "Read-only relocations", "Immediate binding")
 
 
-def build_settings(build_dir):
-    settings = {}
-    with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
-        for line in cache:
-            match = re.match(r"(CMAKE_BUILD_TYPE|ZINS_HARDEN|ZINS_SANITIZE):\w+=(.*)$", line.strip())
-            if match:
-                settings[match.group(1)] = match.group(2)
-    return settings
-
-
 def check_hardening(binary, build_dir):
-    settings = build_settings(build_dir)
-    if settings.get("CMAKE_BUILD_TYPE") not in ("Release", "RelWithDebInfo", "MinSizeRel") \
-            or settings.get("ZINS_HARDEN") not in ("ON", "TRUE", "1") or settings.get("ZINS_SANITIZE"):
-        raise Failure(f"a package is built hardened, from an optimised build without sanitizers; this build has "
-                      f"{settings}: configure it with -DCMAKE_BUILD_TYPE=Release")
     said = run("hardening-check", "--verbose", binary, check=False)
     lines = {key.strip(): value.strip() for key, value in
              (line.split(":", 1) for line in said.splitlines()[1:] if ":" in line and not line.startswith("\t"))}
@@ -173,12 +232,20 @@ def check_hardening(binary, build_dir):
         wrong.append(f"compiled without -D_FORTIFY_SOURCE: {unfortified}")
     if wrong:
         raise Failure(f"hardening-check on the packaged program: {'; '.join(wrong)}; it said:\n{said}")
-    print(f"ok: hardening-check: {', '.join(REQUIRED_HARDENING)}: yes")
+    print(f"ok: hardening-check: {', '.join(REQUIRED_HARDENING)}: yes; "
+          + "; ".join(f"{name}: {value}" for name, value in lines.items() if name not in REQUIRED_HARDENING))
+
+
+# The manual page's examples of numbers as a terminal shows them, the euro sign's place marked by {euro}. Where
+# the terminal has no euro sign, groff would print EUR for it, and the examples of numbers would read like the
+# currency code EUR, which is not one.
+MANUAL_EXAMPLES = ("1.234,56 {euro}", "{euro} 1.000", "5 % {euro}", "100 EUR")
+EURO_SIGNS = {"C.UTF-8": "€", "C": "<Euro>"}
 
 
 def check_manual_page(root):
-    """The page parses without a warning from man, its NAME line is one that apropos can index, and it names the
-    environment that the program reads."""
+    """The page parses without a warning from man, its NAME line is one that apropos can index, it names the
+    environment that the program reads, and its examples read the same in a UTF-8 and in the C locale."""
     page = os.path.join(root, MANUAL_PAGE)
     env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
     result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page], env=env,
@@ -194,6 +261,17 @@ def check_manual_page(root):
                                  "DISPLAY", "WAYLAND_DISPLAY", "1.234,56 €", "5 %") if word not in text]
     if missing:
         raise Failure(f"the manual page does not mention {missing}")
+    codes = {}
+    for locale, euro in EURO_SIGNS.items():
+        words = " ".join(run("man", "-l", page, env=dict(env, LC_ALL=locale)).split())
+        absent = [example.format(euro=euro) for example in MANUAL_EXAMPLES if example.format(euro=euro) not in words]
+        if absent:
+            raise Failure(f"under LC_ALL={locale} the manual page does not show {absent}")
+        codes[locale] = len(re.findall(r"\bEUR\b", words))
+    if len(set(codes.values())) != 1:
+        raise Failure(f"the manual page shows EUR as often as {codes} in these locales: one of them prints it for "
+                      f"the euro sign")
+    print(f"ok: under LC_ALL=C the manual page shows the euro sign as {EURO_SIGNS['C']}, not as EUR")
     print(f"ok: man finds no fault in the manual page, lexgrog reads {name_line.split(':', 1)[1].strip()}")
 
 
@@ -317,18 +395,19 @@ def check_unpacked_program_shows_window(root, work_dir):
 
 
 def main():
-    if len(sys.argv) != 4:
-        print(f"usage: {sys.argv[0]} PATH-TO-CPACK BUILD-DIR PROJECT-VERSION", file=sys.stderr)
+    if len(sys.argv) != 3:
+        print(f"usage: {sys.argv[0]} SOURCE-DIR PROJECT-VERSION", file=sys.stderr)
         return 2
-    cpack, build_dir, version = sys.argv[1:]
+    source_dir, version = sys.argv[1:]
     limit_run(OVERALL_LIMIT_S)
     work_dir = tempfile.mkdtemp(prefix="zins-deb-")
     try:
         require_tools(TOOLS, xlib=True)
-        deb, architecture = build_package(cpack, build_dir, os.path.join(work_dir, "out"), version)
+        deb, changes, tarball, build_dir, architecture = build_package(source_dir, work_dir, version)
+        check_source(tarball)
         check_control(deb, version, architecture)
         check_contents(deb)
-        check_lintian(deb)
+        check_lintian(changes)
         root = unpack(deb, work_dir)
         check_hardening(os.path.join(root, "usr/bin", PACKAGE), build_dir)
         check_manual_page(root)

@@ -30,7 +30,10 @@ EXPECTED_FILES = {
     f"share/man/man1/{BINARY}.1.gz",
 }
 # The id is given in reverse-DNS form with a capital letter, as desktops show it; AppStream only hints at that.
-ACCEPTED_APPSTREAM_HINTS = {"cid-contains-uppercase-letter"}
+ACCEPTED_APPSTREAM_HINTS = {("P", "cid-contains-uppercase-letter"), ("I", "url-homepage-missing")}
+# The project has no web site, and AppStream 1.0 warns where there is no homepage; that warning is the truth, and
+# becomes a note. AppStream 0.16 has no such check and refuses to override a check it does not know.
+HOMEPAGE_OVERRIDE = "--override=url-homepage-missing=info"
 DESKTOP_ENTRY = {
     "Type": "Application",
     "Name": "Zinsberechnung",
@@ -126,10 +129,13 @@ def appstream_findings(output):
 
 def check_metainfo(prefix, version):
     path = os.path.join(prefix, "share/metainfo", f"{APP_ID}.metainfo.xml")
-    for args in (("validate", "--no-net", "--pedantic", path), ("validate-tree", "--no-net", "--pedantic", prefix)):
+    _, version_said = run("appstreamcli", "--version")
+    override = () if re.search(r"version: 0\.", version_said) else (HOMEPAGE_OVERRIDE,)
+    for args in (("validate", "--no-net", "--pedantic", *override, path),
+                 ("validate-tree", "--no-net", "--pedantic", *override, prefix)):
         code, said = run("appstreamcli", *args)
         unexpected = {f"{severity}: {tag}" for severity, tag in appstream_findings(said)
-                      if severity != "P" or tag not in ACCEPTED_APPSTREAM_HINTS}
+                      if (severity, tag) not in ACCEPTED_APPSTREAM_HINTS}
         if code != 0 or unexpected:
             raise Failure(f"appstreamcli {args[0]} exited with {code}, findings {sorted(unexpected)}: {said.strip()}")
     component = ElementTree.parse(path).getroot()
@@ -138,14 +144,16 @@ def check_metainfo(prefix, version):
         "launchable": component.findtext("launchable[@type='desktop-id']"),
         "binary": component.findtext("provides/binary"),
         "newest release": component.find("releases/release").get("version"),
-        "homepage": component.findtext("url[@type='homepage']"),
+        # The project has no web site: a software centre would offer any link here as dead.
+        "web addresses": [element.text.strip() for element in component.iter()
+                          if re.match(r"\s*https?:", element.text or "")],
     }
     expected = {
         "id": APP_ID,
         "launchable": f"{APP_ID}.desktop",
         "binary": BINARY,
         "newest release": version,
-        "homepage": "https://zinsberechnung.org/",
+        "web addresses": [],
     }
     if facts != expected:
         raise Failure(f"metainfo says {facts}, expected {expected}")

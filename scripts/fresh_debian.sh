@@ -4,8 +4,11 @@
 # nothing installed by hand. For each release, from a clone of the commit under test (HEAD):
 #   1. scripts/run.sh as a user with sudo, in a private Xvfb: it installs, builds, shows the window;
 #   2. CI=true scripts/test.sh as root: every test and check;
-#   3. the Debian package, built there as the README builds it;
-#   4. in a second fresh system: apt installs the package, the program shows its window, and a purge
+#   3. in a second fresh system, the Debian source and binary package as the README builds them
+#      (apt-get build-dep, then dpkg-buildpackage as the user), after a first build without the
+#      tests' packages in another folder, whose .deb files must be the same byte for byte; lintian
+#      on both packages, and autopkgtest against the built package;
+#   4. in a third fresh system: apt installs the package, the program shows its window, and a purge
 #      leaves nothing of it and of what it brought.
 # Needs root (debootstrap, chroot, mounts). Keeps each release's pristine base system and the
 # downloaded .deb files in $ZINS_FRESH_CACHE (default /var/cache/zinsberechnung-fresh) between
@@ -151,6 +154,69 @@ installed_packages() {
     in_system "$1" root dpkg-query -W -f '${binary:Package} ${db:Status-Abbrev}\n' | awk '$2 ~ /^ii/ { print $1 }' | sort
 }
 
+# In a fresh system of the release with a clone of the commit: the Debian package built twice, in
+# two folders at two times, first with the nocheck profile and none of the tests' packages, then
+# as the README builds it; the .deb files of both must be identical. Then lintian and autopkgtest.
+# The packages go to the given folder.
+build_package() {
+    local release=$1 deb_dir=$2 root
+    root=$(new_system "$release" "$release-package")
+    local home=$root/home/tester first=$root/home/tester/first/zinsberechnung
+    git clone --quiet --no-local "$repo_root" "$home/zinsberechnung"
+    git -C "$home/zinsberechnung" checkout --quiet --detach "$commit"
+    mkdir -p "$(dirname "$first")"
+    git clone --quiet --no-local "$home/zinsberechnung" "$first"
+    chown -R "$tester_uid:$tester_uid" "$home"
+
+    echo "The package without its tests, in ~/first, with only the Build-Depends of the nocheck profile:"
+    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung && apt-get update -q >/dev/null &&
+        DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --build-profiles=nocheck ./ >/tmp/build-dep.log 2>&1 ||
+        { cat /tmp/build-dep.log; exit 1; }'
+    local present
+    present=$({ in_system "$root" root dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' libgtest-dev \
+        libbenchmark-dev 2>/dev/null || true; } | awk '$1 ~ /^ii/ { print $2 }')
+    if [ -n "$present" ]; then
+        echo "the build without tests is to show that it needs no test libraries, but these are installed: $present" >&2
+        return 1
+    fi
+    in_system "$root" tester env DEB_BUILD_PROFILES=nocheck DEB_BUILD_OPTIONS=nocheck TZ=America/New_York \
+        /bin/bash -c 'cd ~/first/zinsberechnung && dpkg-buildpackage -us -uc -b >../build.log 2>&1 ||
+            { tail -n 60 ../build.log; exit 1; }'
+
+    echo "The package as the README builds it, in ~/zinsberechnung, with its tests:"
+    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung &&
+        DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q ./ >/tmp/build-dep.log 2>&1 ||
+        { cat /tmp/build-dep.log; exit 1; }'
+    in_system "$root" tester /bin/bash -c 'cd ~/zinsberechnung && dpkg-buildpackage -us -uc >../build.log 2>&1 ||
+        { tail -n 60 ../build.log; exit 1; }'
+    grep -E 'tests passed, [0-9]+ tests failed' "$home/build.log"
+    ls -l "$home"/zinsberechnung[_-]*
+
+    local deb
+    for deb in "$home"/zinsberechnung*.deb; do
+        if ! cmp -s "$deb" "$home/first/${deb##*/}"; then
+            echo "${deb##*/} differs between the two builds:" >&2
+            diff <(dpkg-deb -c "$home/first/${deb##*/}") <(dpkg-deb -c "$deb") >&2 || true
+            return 1
+        fi
+    done
+    echo "reproducible: the two builds made the same $(cd "$home" && echo zinsberechnung*.deb), byte for byte"
+
+    in_system "$root" root /bin/bash -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        lintian autopkgtest >/tmp/tools.log 2>&1 || { cat /tmp/tools.log; exit 1; }'
+    in_system "$root" tester /bin/bash -c 'lintian --version && cd ~ &&
+        lintian -i --fail-on error,warning zinsberechnung_*_amd64.changes'
+    echo "lintian: no error and no warning on the source and the binary package"
+    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung &&
+        autopkgtest --user=tester ../zinsberechnung_*_amd64.deb . -- null >/tmp/autopkgtest.log 2>&1 ||
+        { cat /tmp/autopkgtest.log; exit 1; }; awk "/@@@@ summary/ { s = 1; next } s && /^autopkgtest/ { exit } s" /tmp/autopkgtest.log'
+
+    mkdir -p "$deb_dir"
+    cp "$home"/zinsberechnung_*.deb "$deb_dir/"
+    release_chroot "$root"
+    rm -rf "$root"
+}
+
 try_release() {
     local release=$1 root deb_dir=$work/$release-deb
     stage_begin "$release: fresh system and a clone of $commit"
@@ -168,20 +234,15 @@ try_release() {
 
     stage_begin "$release: CI=true scripts/test.sh as root"
     CI=true in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung && scripts/test.sh'
-    stage_end
-
-    stage_begin "$release: the Debian package, built as the README builds it"
-    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung &&
-        cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF >/dev/null &&
-        cmake --build build/package --parallel "$(nproc)" >/dev/null && cd build/package && cpack -G DEB >/dev/null'
-    mkdir -p "$deb_dir"
-    cp "$clone"/build/package/zinsberechnung_*.deb "$deb_dir/"
-    ls -l "$deb_dir"
     release_chroot "$root"
     rm -rf "$root"
     stage_end
 
-    stage_begin "$release: the package installs, starts and purges in a second fresh system"
+    stage_begin "$release: the Debian package, built as the README builds it, twice the same"
+    build_package "$release" "$deb_dir"
+    stage_end
+
+    stage_begin "$release: the package installs, starts and purges in a fresh system"
     root=$(new_system "$release" "$release-install")
     local before after deb
     before=$(installed_packages "$root")
@@ -206,7 +267,7 @@ try_release() {
         left+=("dpkg still knows the package zinsberechnung")
     fi
     if [ "$before" != "$after" ]; then
-        left+=("packages: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ')")
+        left+=("packages: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ' || true)")
     fi
     if [ ${#left[@]} -ne 0 ]; then
         printf 'left after the purge: %s\n' "${left[@]}" >&2

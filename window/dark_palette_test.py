@@ -6,7 +6,6 @@ Usage: dark_palette_test.py PATH-TO-ZINSBERECHNUNG
 """
 
 import os
-import shutil
 import sys
 import time
 from collections import Counter
@@ -14,6 +13,7 @@ from collections import Counter
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import Failure, Program, main, run, step, wait_until  # noqa: E402
+from test_support import require_tools  # noqa: E402
 
 DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
 RESULT_BACKGROUND = (224, 224, 224)
@@ -25,8 +25,7 @@ FRAME_WIDTH = 3
 
 def dark_scheme_settings(work_dir):
     """A private qt6ct configuration that selects the dark scheme, and the environment that reads it."""
-    if not os.path.exists(DARK_SCHEME) or shutil.which("qt6ct") is None:
-        raise Failure(f"missing: qt6ct's scheme {DARK_SCHEME} (Debian package qt6ct)")
+    require_tools({"qt6ct": "qt6ct"}, files={DARK_SCHEME: "qt6ct"})
     config_home = os.path.join(work_dir, "config")
     os.makedirs(os.path.join(config_home, "qt6ct"))
     with open(os.path.join(config_home, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as conf:

@@ -80,7 +80,7 @@ class Desktop:
     """A private X server with a session bus and an accessibility bus, as a desktop session has."""
 
     def __init__(self, work_dir, settings=None):
-        require_tools(TOOLS, xlib=True)
+        require_tools(TOOLS, xlib=True, modules={"pyatspi": "python3-pyatspi"})
         self.work_dir = work_dir
         self.processes = []
         runtime_dir = os.path.join(work_dir, "runtime")

@@ -1,17 +1,19 @@
-"""What the Python tests share: their failure, the tools they need, a bound on the whole run, the
-care of the processes they start, a private Xvfb server, an accessibility bus and the program's
-window on them.
+"""What the Python tests share: their failure, the tools they need (and skipping without them), a
+bound on the whole run, the care of the processes they start, a private Xvfb server, an
+accessibility bus and the program's window on them.
 
 Imported by the tests in window/ and packaging/, and by scripts/screenshot.py and bench/startup.py.
 """
 
 import ctypes
+import importlib.util
 import os
 import select
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -20,17 +22,31 @@ class Failure(Exception):
     """What a test raises for anything that makes it fail; the message says what."""
 
 
-def require_tools(tools, xlib=False):
-    """Fails naming the Debian packages to install when a command of `tools` (command -> package)
-    is missing, or the Python module Xlib when `xlib` is asked for."""
+# The exit code of a test that could not run, which the tests' CTest registrations give as SKIP_RETURN_CODE.
+SKIP_RETURN_CODE = 77
+
+
+def require_tools(tools, xlib=False, modules=None, files=None):
+    """Ends the test as skipped when a command of `tools`, a Python module of `modules` or a file of `files` is
+    missing (each maps to the Debian package that brings it; `xlib` asks for the module Xlib): it names what to
+    install and exits with SKIP_RETURN_CODE, which also runs the test's own cleanup. Under CI=true, where every
+    tool is meant to be installed, a missing one fails the test instead."""
+    modules = {**({"Xlib": "python3-xlib"} if xlib else {}), **(modules or {})}
     missing = [f"{tool} (Debian package {package})" for tool, package in tools.items() if shutil.which(tool) is None]
-    if xlib:
-        try:
-            import Xlib.display  # noqa: F401
-        except ImportError:
-            missing.append("the Python module Xlib (Debian package python3-xlib)")
+    missing += [f"the Python module {module} (Debian package {package})" for module, package in modules.items()
+                if importlib.util.find_spec(module) is None]
+    missing += [f"{path} (Debian package {package})" for path, package in (files or {}).items()
+                if not os.path.exists(path)]
     if missing:
-        raise Failure("missing: " + ", ".join(missing))
+        skip_for_missing(missing)
+
+
+def skip_for_missing(missing):
+    """Ends the test as skipped, naming what is `missing`, with SKIP_RETURN_CODE; under CI=true fails it instead."""
+    if os.environ.get("CI", "").lower() in ("true", "1", "yes"):
+        raise Failure(f"missing, and under CI=true every test must run: {', '.join(missing)}")
+    print(f"SKIPPED: missing {', '.join(missing)}", flush=True)
+    sys.exit(SKIP_RETURN_CODE)
 
 
 def limit_run(seconds):
