@@ -67,10 +67,11 @@ program_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-libera
     qt6-wayland)
 
 # What the tests need besides: GoogleTest and GoogleMock, Google Benchmark, an X server with the
-# tools that drive the window, the screen reader's stack, Wayland compositors, the package checks.
+# tools that drive the window, the screen reader's stack, Wayland compositors, and what builds
+# and checks the Debian package.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib xvfb x11-utils xdotool
     xclip desktop-file-utils appstream dpkg-dev file python3-pyatspi at-spi2-core dbus qt6ct orca
-    speech-dispatcher weston mutter imagemagick lintian devscripts man-db)
+    speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential)
 
 # The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
 # Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
