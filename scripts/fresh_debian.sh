@@ -84,6 +84,8 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+# Stopped by a signal, the script still ends the systems' processes and takes their mounts down.
+trap 'exit 130' INT TERM
 
 # The pristine base of a release: minbase with git and sudo, made once and kept in the cache.
 base_of() {
