@@ -24,7 +24,7 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import main, step  # noqa: E402
-from wayland_test import CLIENT_SIZE, Image, Program, program_env  # noqa: E402
+from wayland_test import CLIENT_SIZE, Image, Program, program_env, requests_of  # noqa: E402
 from test_support import Failure, die_with_parent, require_tools, run, stop  # noqa: E402
 
 SOCKET = "wayland-zins-mutter"
@@ -118,6 +118,13 @@ def window_rectangle(screen):
     return left, top, right - left + 1, bottom - top + 1
 
 
+def window_pixels(screen, rectangle):
+    """The pixels of the window and its frame, but for the frame's outermost two pixels: the desktop
+    shows through them, and mutter 48 draws its desktop a little differently each time."""
+    left, top, width, height = rectangle
+    return [screen.row(y, left + 2, width - 4) for y in range(top + 2, top + height - 2)]
+
+
 def title_bar_marks(screen, rectangle):
     """The marks drawn in the right half of the frame's title bar, rightmost first: each the
     (left, top, right, bottom) of a run of columns that hold ink."""
@@ -172,11 +179,11 @@ def maximise_spot(screen, rectangle):
 
 
 def toplevel_requests(program, request):
-    return re.findall(rf"-> xdg_toplevel@\d+\.{request}\((.*)\)$", program.stderr(), re.MULTILINE)
+    return requests_of(program.stderr(), request)
 
 
 def last_configured_size(program):
-    sizes = re.findall(r"xdg_toplevel@\d+\.configure\((\d+), (\d+), array", program.stderr())
+    sizes = re.findall(r"xdg_toplevel\W\d+\.configure\((\d+), (\d+), array", program.stderr())
     return tuple(int(value) for value in sizes[-1]) if sizes else None
 
 
@@ -214,10 +221,12 @@ def scenario_maximise_leaves_the_window_as_it_is(binary, desktop):
         if after_rectangle != before_rectangle:
             wrong.append(f"the window moved or changed its size from {before_rectangle} to {after_rectangle} "
                          f"(see {after.path})")
-        elif after.pixels != before.pixels:
+        elif window_pixels(after, after_rectangle) != window_pixels(before, before_rectangle):
             wrong.append(f"the window is in its place but looks different (see {after.path} against {before.path})")
-        if (size := last_configured_size(program)) not in (None, (0, 0), CLIENT_SIZE):
-            wrong.append(f"mutter last configured the window to {size}, not to its {CLIENT_SIZE}")
+        # Qt 6.4 takes configured sizes as the client area's, Qt 6.8 as those of the window with its frame.
+        if (size := last_configured_size(program)) not in (None, (0, 0), CLIENT_SIZE, tuple(before_rectangle[2:])):
+            wrong.append(f"mutter last configured the window to {size}, not to its {CLIENT_SIZE} "
+                         f"or {before_rectangle[2:]} with its frame")
         if program.process.poll() is not None:
             wrong.append(f"zinsberechnung ended with {program.process.returncode}")
         elif toplevel_requests(program, "destroy"):
