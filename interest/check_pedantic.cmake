@@ -1,10 +1,14 @@
 # Compiles each of SOURCES, and each of HEADERS on its own, with COMPILER as strict ISO C++20,
 # syntax only, and fails on any diagnostic or on a compiler extension that pedantic mode lets
 # through when marked. INCLUDE_DIRS are the folders to look for included headers in.
-# Run with cmake -P; prints "SKIPPED:" when the compiler is not installed.
+# Run with cmake -P; prints "SKIPPED:" when the compiler is not installed, and fails instead under
+# CI=true, where every check must run.
 cmake_minimum_required(VERSION 3.25)
 find_program(compiler_path NAMES ${COMPILER})
 if(NOT compiler_path)
+  if("$ENV{CI}" STREQUAL "true")
+    message(FATAL_ERROR "${COMPILER} is not installed, and under CI=true every check must run")
+  endif()
   message("SKIPPED: ${COMPILER} is not installed, so interest/ was not checked with it")
   return()
 endif()
