@@ -16,8 +16,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_accessibility_bus,
-    start_xvfb, stop, wait_for_focus, wait_for_window)
+    Failure, ProgramRun, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run,
+    start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
 
 TITLE = "Zinsberechnung"
 
@@ -28,13 +28,6 @@ TOOLS = {  # command -> Debian package that provides it
     "dbus-daemon": "dbus",
     "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
 }
-
-STARTED = time.monotonic()
-
-
-def step(message):
-    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
-
 
 def wait_until(condition, what, seconds=3.0):
     """Polls `condition` until it returns a true value, which it returns; fails naming `what`, a text
@@ -128,18 +121,13 @@ def inside(point, rectangle):
     return left <= x < left + width and top <= y < top + height
 
 
-class Program:
+class Program(ProgramRun):
     """One run of zinsberechnung on a Desktop, with its window and its controls through AT-SPI."""
 
     def __init__(self, desktop, binary, label):
         self.desktop = desktop
         self.env = desktop.env
-        self.label = label
-        self.stderr_path = os.path.join(desktop.work_dir, f"stderr-{label}.txt")
-        with open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen([binary], env=self.env, stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=err, preexec_fn=die_with_parent)
-        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
+        super().__init__(binary, self.env, desktop.work_dir, label)
         try:
             self.window = wait_for_window(self.process, self.env, TITLE,
                                           exit_details=lambda: f"; stderr: {self.stderr()!r}")
@@ -288,23 +276,8 @@ class Program:
 
     # The process
 
-    def stderr(self):
-        with open(self.stderr_path, "rb") as err:
-            return err.read().decode(errors="replace")
-
     def close_by_frame(self):
         close_by_frame(self.env, self.window)
-
-    def expect_exit_code_0(self, how):
-        try:
-            code = self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
-                          f"stderr: {self.stderr().strip()!r}") from None
-        if code != 0:
-            raise Failure(f"{self.label}: zinsberechnung exited with {code} after {how}, expected 0; "
-                          f"stderr: {self.stderr().strip()!r}")
-        step(f"{self.label}: exited with 0 after {how}")
 
     def expect_no_locale_warning(self):
         err = self.stderr()
@@ -321,7 +294,7 @@ class Program:
     def stop(self):
         if self.process.poll() is None:
             step(f"{self.label}: stopping zinsberechnung (pid {self.process.pid})")
-        stop(self.process)
+        super().stop()
 
 
 def main(scenarios, limit_s, settings=None):

@@ -25,8 +25,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_weston, start_xvfb,
-    stop, wait_for_focus, wait_for_window, weston_screenshot, window_geometry)
+    Failure, ProgramRun, close_by_frame, ending, limit_run, read_clipboard, require_tools, run, start_weston,
+    start_xvfb, step, stop, wait_for_focus, wait_for_window, weston_screenshot, window_geometry)
 
 TITLE = "Zinsberechnung"
 APP_ID = "org.zinsberechnung.Zinsberechnung"
@@ -52,13 +52,6 @@ TOOLS = {  # command -> Debian package that provides it
     "import": "imagemagick",
     "convert": "imagemagick",
 }
-
-STARTED = time.monotonic()
-
-
-def step(message):
-    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
-
 
 class Image:
     """An RGB picture, 8 bits per value, as rows of bytes."""
@@ -127,27 +120,8 @@ def program_env(base_env, **settings):
     return env
 
 
-def ending(code):
-    """How a process ended, from its return code, in words."""
-    if code < 0:
-        return f"was killed by {signal.Signals(-code).name}"
-    return f"exited with {code}"
-
-
-class Program:
-    """One run of zinsberechnung, its standard error kept in a file."""
-
-    def __init__(self, binary, env, work_dir, label):
-        self.label = label
-        self.stderr_path = os.path.join(work_dir, f"stderr-{label}.txt")
-        with open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                            stderr=err, preexec_fn=die_with_parent)
-        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
-
-    def stderr(self):
-        with open(self.stderr_path, "rb") as err:
-            return err.read().decode(errors="replace")
+class Program(ProgramRun):
+    """One run of zinsberechnung, its Wayland protocol log in its standard error."""
 
     def own_messages(self):
         """Standard error without the Wayland protocol log, which starts each line with a timestamp."""
@@ -170,16 +144,11 @@ class Program:
             time.sleep(0.02)
         raise Failure(f"{self.label}: zinsberechnung loaded no platform plugin within {seconds} s")
 
-    def expect_exit_code_0(self, how):
-        try:
-            code = self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
-                          f"{self.threads()}") from None
-        if code != 0:
-            raise Failure(f"{self.label}: zinsberechnung {ending(code)} after {how}, expected to exit with 0; "
-                          f"it said: {self.own_messages().strip()!r}")
-        step(f"{self.label}: exited with 0 after {how}")
+    def said(self):
+        return f"it said: {self.own_messages().strip()!r}"
+
+    def still_running_details(self):
+        return self.threads()
 
     def threads(self):
         """What each thread of the program waits in, to tell a hang from a slow exit."""
@@ -192,9 +161,6 @@ class Program:
             except OSError:
                 pass
         return f"its threads wait: {', '.join(waits)}"
-
-    def stop(self):
-        stop(self.process)
 
 
 def settled_grab(grab, name, seconds=10):

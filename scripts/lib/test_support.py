@@ -22,6 +22,14 @@ class Failure(Exception):
     """What a test raises for anything that makes it fail; the message says what."""
 
 
+STARTED = time.monotonic()
+
+
+def step(message):
+    """Prints a line of the test's progress, with the seconds since it started."""
+    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
+
+
 # The exit code of a test that could not run, which the tests' CTest registrations give as SKIP_RETURN_CODE.
 SKIP_RETURN_CODE = 77
 
@@ -95,6 +103,51 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait(timeout=5)
+
+
+def ending(code):
+    """How a process ended, from its return code, in words."""
+    if code < 0:
+        return f"was killed by {signal.Signals(-code).name}"
+    return f"exited with {code}"
+
+
+class ProgramRun:
+    """One run of the program under test, its standard error kept in a file of `work_dir`."""
+
+    def __init__(self, binary, env, work_dir, label):
+        self.label = label
+        self.stderr_path = os.path.join(work_dir, f"stderr-{label}.txt")
+        with open(self.stderr_path, "wb") as err:
+            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=err, preexec_fn=die_with_parent)
+        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as err:
+            return err.read().decode(errors="replace")
+
+    def said(self):
+        """What a failure quotes of the program's output."""
+        return f"stderr: {self.stderr().strip()!r}"
+
+    def still_running_details(self):
+        """What a failure tells about a program that did not end in time."""
+        return self.said()
+
+    def expect_exit_code_0(self, how):
+        try:
+            code = self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
+                          f"{self.still_running_details()}") from None
+        if code != 0:
+            raise Failure(f"{self.label}: zinsberechnung {ending(code)} after {how}, expected to exit with 0; "
+                          f"{self.said()}")
+        step(f"{self.label}: exited with 0 after {how}")
+
+    def stop(self):
+        stop(self.process)
 
 
 def _read_line(fd, process, seconds, what):
