@@ -23,28 +23,19 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+import test_support  # noqa: E402
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, skip_for_missing, start_xvfb, stop,
-    wait_for_window)
+    APP_ID, TITLE, Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, skip_for_missing,
+    start_xvfb, stop, wait_for_window)
 
-PACKAGE = "zinsberechnung"
-APP_ID = "org.zinsberechnung.Zinsberechnung"
-TITLE = "Zinsberechnung"
+PACKAGE = test_support.PROGRAM
 REQUIRED_DEPENDS = {"libqt6widgets6", "libc6", "fonts-liberation", "fonts-dejavu-core", "qt6-translations-l10n"}
 REQUIRED_RECOMMENDS = {"qt6-wayland"}
-MANUAL_PAGE = f"usr/share/man/man1/{PACKAGE}.1.gz"
+MANUAL_PAGE = f"usr/{test_support.MANUAL_PAGE}"
 # The version has no Debian revision, so the package is native and lintian looks for this name.
-CHANGELOG = f"usr/share/doc/{PACKAGE}/changelog.gz"
-EXPECTED_FILES = {
-    MANUAL_PAGE,
-    CHANGELOG,
-    f"usr/bin/{PACKAGE}",
-    f"usr/share/applications/{APP_ID}.desktop",
-    f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
-    f"usr/share/icons/hicolor/48x48/apps/{APP_ID}.png",
-    f"usr/share/metainfo/{APP_ID}.metainfo.xml",
-    f"usr/share/doc/{PACKAGE}/copyright",
-}
+CHANGELOG = f"usr/{test_support.CHANGELOG}"
+# The package installs into /usr what cmake --install puts under its prefix.
+EXPECTED_FILES = {f"usr/{name}" for name in test_support.INSTALLED_FILES}
 TOOLS = {  # command -> Debian package that provides it
     "dpkg-buildpackage": "dpkg-dev",
     "dpkg-checkbuilddeps": "dpkg-dev",

@@ -15,20 +15,9 @@ import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from test_support import Failure, require_tools  # noqa: E402
+from test_support import (  # noqa: E402
+    APP_ID, INSTALLED_FILES as EXPECTED_FILES, PROGRAM as BINARY, Failure, require_tools)
 
-APP_ID = "org.zinsberechnung.Zinsberechnung"
-BINARY = "zinsberechnung"
-EXPECTED_FILES = {
-    f"bin/{BINARY}",
-    f"share/applications/{APP_ID}.desktop",
-    f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
-    f"share/icons/hicolor/48x48/apps/{APP_ID}.png",
-    f"share/metainfo/{APP_ID}.metainfo.xml",
-    f"share/doc/{BINARY}/copyright",
-    f"share/doc/{BINARY}/changelog.gz",
-    f"share/man/man1/{BINARY}.1.gz",
-}
 # The id is given in reverse-DNS form with a capital letter, as desktops show it; AppStream only hints at that.
 ACCEPTED_APPSTREAM_HINTS = {("P", "cid-contains-uppercase-letter"), ("I", "url-homepage-missing")}
 # The project has no web site, and AppStream 1.0 warns where there is no homepage; that warning is the truth, and

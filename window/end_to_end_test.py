@@ -14,11 +14,11 @@ import sys
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import Failure, Program, inside, main, role, run, step  # noqa: E402
-from test_support import window_geometry  # noqa: E402
+from test_support import APP_ID, window_geometry  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The icons the program carries: the one installed for desktops, and further sizes of it.
-ICON_PNGS = [os.path.join(HERE, "..", "packaging", "icons", "org.zinsberechnung.Zinsberechnung.png"),
+ICON_PNGS = [os.path.join(HERE, "..", "packaging", "icons", f"{APP_ID}.png"),
              *glob.glob(os.path.join(HERE, "icons", "*.png"))]
 # Each text box is announced by its label's caption.
 BOX_NAMES = ("Kapital", "Zinssatz", "Tage", "Zinsen")

@@ -16,10 +16,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, ProgramRun, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run,
+    TITLE, Failure, ProgramRun, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run,
     start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
-
-TITLE = "Zinsberechnung"
 
 TOOLS = {  # command -> Debian package that provides it
     "Xvfb": "xvfb",

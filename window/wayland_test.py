@@ -25,12 +25,10 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, ProgramRun, close_by_frame, ending, limit_run, read_clipboard, require_tools, run, start_weston,
-    start_xvfb, step, stop, wait_for_focus, wait_for_window, weston_screenshot, window_geometry)
+    APP_ID, TITLE, Failure, ProgramRun, client_size, close_by_frame, ending, limit_run, read_clipboard, require_tools,
+    run, start_weston, start_xvfb, step, stop, wait_for_focus, wait_for_window, weston_screenshot, window_geometry)
 
-TITLE = "Zinsberechnung"
-APP_ID = "org.zinsberechnung.Zinsberechnung"
-CLIENT_SIZE = (489, 325)
+CLIENT_SIZE = client_size()
 # From the start, where cmdEnde has the focus: Tab reaches txtKapital, txtZinssatz, txtTage and
 # cmdBerechnen in turn, and Space presses the focused button.
 CALCULATION = ("1000", "5", "90")
