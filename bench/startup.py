@@ -26,7 +26,7 @@ import time
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(REPO, "scripts", "lib"))
-from test_support import Failure, start_weston, start_xvfb, stop  # noqa: E402
+from test_support import Failure, clean_env, start_weston, start_xvfb, stop  # noqa: E402
 
 IDLE_S = 0.5  # how long the shown window is left alone before its memory is read
 SHOW_LIMIT_S = 20
@@ -226,9 +226,9 @@ def main():
     work_dir = tempfile.mkdtemp(prefix="zins-startup-")
     runtime_dir = os.path.join(work_dir, "runtime")
     os.mkdir(runtime_dir, 0o700)
-    base_env = {key: value for key, value in os.environ.items()
-                if key not in ("LC_ALL", "LANGUAGE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DISPLAY")}
-    base_env.update(LANG=LANG, XDG_RUNTIME_DIR=runtime_dir)
+    base_env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS",
+                               "XDG_CONFIG_HOME"), also_drop=("LC_ALL",), drop_prefixes=(),
+                         LANG=LANG, XDG_RUNTIME_DIR=runtime_dir)
     xvfb = weston = None
     try:
         xvfb, display = start_xvfb(base_env, work_dir)

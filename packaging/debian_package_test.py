@@ -25,7 +25,7 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 import test_support  # noqa: E402
 from test_support import (  # noqa: E402
-    APP_ID, TITLE, Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, skip_for_missing,
+    APP_ID, TITLE, Failure, clean_env, close_by_frame, die_with_parent, limit_run, require_tools, run, skip_for_missing,
     start_xvfb, stop, wait_for_window)
 
 PACKAGE = test_support.PROGRAM
@@ -349,9 +349,8 @@ def check_unpacked_program_shows_window(root, work_dir):
     binary = os.path.join(root, "usr/bin", PACKAGE)
     runtime_dir = os.path.join(work_dir, "runtime")
     os.mkdir(runtime_dir, 0o700)
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith("LC_") and key not in ("LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
+    env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME"),
+                    LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
     env["DESKTOP_STARTUP_ID"] = startup_id = f"zinsberechnung-test-{os.getpid()}_TIME0"
     xvfb = program = notification = None
     try:

@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "scripts" / "lib"))
 from test_support import (  # noqa: E402
-    Failure, require_tools, run, start_xvfb, stop, wait_for_focus, wait_for_window, window_geometry)
+    Failure, clean_env, require_tools, run, start_xvfb, stop, wait_for_focus, wait_for_window, window_geometry)
 
 DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick", "qt6ct": "qt6ct"}
@@ -66,9 +66,8 @@ def main():
             raise Failure(f"{binary} is not built")
         runtime_dir = os.path.join(work_dir, "runtime")
         os.mkdir(runtime_dir, 0o700)
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith("LC_") and key not in ("LANGUAGE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env["XDG_RUNTIME_DIR"] = runtime_dir
+        env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS",
+                              "XDG_CONFIG_HOME"), XDG_RUNTIME_DIR=runtime_dir)
         xvfb, env["DISPLAY"] = start_xvfb(env, work_dir)
         print(f"Xvfb runs on {env['DISPLAY']}")
 

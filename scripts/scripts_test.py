@@ -23,7 +23,7 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from test_support import Failure, die_with_parent, require_tools  # noqa: E402
+from test_support import Failure, clean_env, die_with_parent, require_tools  # noqa: E402
 
 SCRIPTS = os.path.dirname(os.path.abspath(__file__))
 NOBODY = "65534"
@@ -74,9 +74,9 @@ class Sandbox:
     def run(self, command, env_extra=None, timeout=20):
         """Runs a bash command in the copy's folder as a user who is not root; returns (code, stdout, stderr,
         seconds)."""
-        env = {key: value for key, value in os.environ.items()
-               if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR")}
-        env.update(PATH=f"{self.stand_ins}:{self.system}", HOME=self.dir, LC_ALL="C.UTF-8")
+        env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS",
+                              "XDG_CONFIG_HOME", "LANGUAGE"), drop_prefixes=(),
+                        PATH=f"{self.stand_ins}:{self.system}", HOME=self.dir, LC_ALL="C.UTF-8")
         env.update(env_extra or {})
         as_user = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] if os.geteuid() == 0 else []
         started = time.monotonic()

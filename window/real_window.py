@@ -16,8 +16,8 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    TITLE, Failure, ProgramRun, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run,
-    start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
+    TITLE, Failure, ProgramRun, clean_env, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools,
+    run, start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
 
 TOOLS = {  # command -> Debian package that provides it
     "Xvfb": "xvfb",
@@ -76,11 +76,7 @@ class Desktop:
         self.processes = []
         runtime_dir = os.path.join(work_dir, "runtime")
         os.mkdir(runtime_dir, 0o700)
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith("LC_") and key not in (
-                   "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME",
-                   "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME", "QT_STYLE_OVERRIDE")}
-        env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = clean_env(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.update(settings or {})
         self.env = env
         try:

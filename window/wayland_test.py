@@ -25,8 +25,9 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    APP_ID, TITLE, Failure, ProgramRun, client_size, close_by_frame, ending, limit_run, read_clipboard, require_tools,
-    run, start_weston, start_xvfb, step, stop, wait_for_focus, wait_for_window, weston_screenshot, window_geometry)
+    APP_ID, TITLE, Failure, ProgramRun, clean_env, client_size, close_by_frame, ending, limit_run, read_clipboard,
+    require_tools, run, start_weston, start_xvfb, step, stop, wait_for_focus, wait_for_window, weston_screenshot,
+    window_geometry)
 
 CLIENT_SIZE = client_size()
 # From the start, where cmdEnde has the focus: Tab reaches txtKapital, txtZinssatz, txtTage and
@@ -111,11 +112,8 @@ def type_calculation(x_env):
 
 def program_env(base_env, **settings):
     """The program's environment: nothing of a display but what `settings` gives, German locale."""
-    env = {key: value for key, value in base_env.items()
-           if not key.startswith(("LC_", "QT_", "WAYLAND_", "XDG_")) and key not in ("DISPLAY", "LANGUAGE")}
-    env["LANG"] = "de_DE.UTF-8"
-    env.update(settings)
-    return env
+    return clean_env(base_env, keep=("DBUS_SESSION_BUS_ADDRESS",), drop_prefixes=("LC_", "QT_", "WAYLAND_", "XDG_"),
+                     **{"LANG": "de_DE.UTF-8", **settings})
 
 
 class Program(ProgramRun):

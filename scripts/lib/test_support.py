@@ -60,6 +60,23 @@ def client_size():
     return int(found[1]), int(found[2])
 
 
+# What a desktop session or the caller's own settings would leak into a test, besides LC_*: each decides
+# where the program shows and how it looks, or which locale it reads.
+SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
+                     "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "LANGUAGE")
+
+
+def clean_env(base=None, keep=(), also_drop=(), drop_prefixes=("LC_",), **settings):
+    """`base` (this process's environment by default) without SESSION_VARIABLES but those in `keep`, without
+    `also_drop` and the variables that start with one of `drop_prefixes`; then `settings` on top."""
+    base = os.environ if base is None else base
+    dropped = (set(SESSION_VARIABLES) - set(keep)) | set(also_drop)
+    env = {key: value for key, value in base.items()
+           if key not in dropped and not key.startswith(tuple(drop_prefixes))}
+    env.update(settings)
+    return env
+
+
 # The exit code of a test that could not run, which the tests' CTest registrations give as SKIP_RETURN_CODE.
 SKIP_RETURN_CODE = 77
 
