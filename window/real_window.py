@@ -6,18 +6,15 @@ there too; the tests click and type at those places with xdotool, as a user woul
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    TITLE, Failure, ProgramRun, clean_env, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools,
-    run, start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
+    TITLE, Failure, ProgramRun, clean_env, close_by_frame, die_with_parent, executable, read_clipboard,
+    require_tools, run, run_checks, start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
 
 TOOLS = {  # command -> Debian package that provides it
     "Xvfb": "xvfb",
@@ -295,26 +292,12 @@ def main(scenarios, limit_s, settings=None):
     """Runs each scenario(binary, desktop) on one Desktop; the test's exit code.
 
     The program's path is the one argument; `limit_s` bounds the whole run on top of every bounded wait."""
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    limit_run(limit_s)
-    work_dir = tempfile.mkdtemp(prefix="zins-window-")
-    desktop = None
-    try:
-        if not os.access(binary, os.X_OK):
-            raise Failure(f"{binary} is not an executable file")
+    def checks(arguments, work_dir):
+        binary = executable(arguments[0])
         desktop = Desktop(work_dir, settings(work_dir) if settings else None)
-        for scenario in scenarios:
-            scenario(binary, desktop)
-        step("PASSED")
-        return 0
-    except Failure as failure:
-        step(f"FAILED: {failure}")
-        return 1
-    finally:
-        signal.alarm(0)
-        if desktop is not None:
+        try:
+            for scenario in scenarios:
+                scenario(binary, desktop)
+        finally:
             desktop.close()
-        shutil.rmtree(work_dir, ignore_errors=True)
+    return run_checks(checks, "PATH-TO-ZINSBERECHNUNG", limit_s=limit_s, work_dir_prefix="zins-window-", say=step)

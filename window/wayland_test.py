@@ -15,19 +15,16 @@ Usage: wayland_test.py PATH-TO-ZINSBERECHNUNG
 
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    APP_ID, TITLE, Failure, ProgramRun, clean_env, client_size, close_by_frame, ending, limit_run, read_clipboard,
-    require_tools, run, start_weston, start_xvfb, step, stop, wait_for_focus, wait_for_window, weston_screenshot,
-    window_geometry)
+    APP_ID, TITLE, Failure, ProgramRun, clean_env, client_size, close_by_frame, ending, executable, read_clipboard,
+    require_tools, run, run_checks, start_weston, start_xvfb, step, stop, wait_for_focus, wait_for_window,
+    weston_screenshot, window_geometry)
 
 CLIENT_SIZE = client_size()
 # From the start, where cmdEnde has the focus: Tab reaches txtKapital, txtZinssatz, txtTage and
@@ -345,42 +342,22 @@ def on_wayland(binary, x_env, work_dir, at_start, after_calculation):
         weston.stop()
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    limit_run(OVERALL_LIMIT_S)
-    work_dir = tempfile.mkdtemp(prefix="zins-wayland-")
-    xvfb = None
-    passed = False
+def checks(arguments, work_dir):
+    binary = executable(arguments[0])
+    require_tools(TOOLS, xlib=True)
+    runtime_dir = os.path.join(work_dir, "runtime")
+    os.mkdir(runtime_dir, 0o700)
+    base = program_env(os.environ, XDG_RUNTIME_DIR=runtime_dir)
+    xvfb, display = start_xvfb(base, work_dir)
     try:
-        if not os.access(binary, os.X_OK):
-            raise Failure(f"{binary} is not an executable file")
-        require_tools(TOOLS, xlib=True)
-        runtime_dir = os.path.join(work_dir, "runtime")
-        os.mkdir(runtime_dir, 0o700)
-        base = program_env(os.environ, XDG_RUNTIME_DIR=runtime_dir)
-        xvfb, display = start_xvfb(base, work_dir)
         x_env = {**base, "DISPLAY": display}
         step(f"Xvfb runs on {display} (pid {xvfb.pid})")
-
         at_start, after_calculation = x11_reference(binary, x_env, work_dir)
         on_wayland(binary, x_env, work_dir, at_start, after_calculation)
-        step("PASSED")
-        passed = True
-        return 0
-    except Failure as failure:
-        step(f"FAILED: {failure}")
-        return 1
     finally:
-        signal.alarm(0)
         stop(xvfb)
-        if passed:
-            shutil.rmtree(work_dir, ignore_errors=True)
-        else:
-            step(f"screenshots and logs kept in {work_dir}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "PATH-TO-ZINSBERECHNUNG", limit_s=OVERALL_LIMIT_S, work_dir_prefix="zins-wayland-",
+                        keep_on_failure=True, say=step))

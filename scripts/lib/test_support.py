@@ -119,6 +119,47 @@ def limit_run(seconds):
     signal.alarm(seconds)
 
 
+def run_checks(checks, usage, argument_counts=(1,), limit_s=None, work_dir_prefix=None, keep_on_failure=False,
+               say=print):
+    """A test's main(): returns its exit code, 0 when `checks(arguments, work_dir)` passes, 1 when it raises
+    Failure, 2 for a wrong number of arguments (`usage` names them); a missing tool exits as require_tools says.
+
+    `limit_s` bounds the whole run; `work_dir_prefix` asks for a temporary folder, removed at the end unless
+    the test failed and `keep_on_failure` keeps its logs; `say` prints PASSED or FAILED."""
+    arguments = sys.argv[1:]
+    if len(arguments) not in argument_counts:
+        print(f"usage: {sys.argv[0]} {usage}", file=sys.stderr)
+        return 2
+    if limit_s is not None:
+        limit_run(limit_s)
+    work_dir = tempfile.mkdtemp(prefix=work_dir_prefix) if work_dir_prefix else None
+    passed = False
+    try:
+        checks(arguments, work_dir)
+        say("PASSED")
+        passed = True
+        return 0
+    except Failure as failure:
+        say(f"FAILED: {failure}")
+        return 1
+    finally:
+        if limit_s is not None:
+            signal.alarm(0)
+        if work_dir is not None:
+            if passed or not keep_on_failure:
+                shutil.rmtree(work_dir, ignore_errors=True)
+            else:
+                say(f"screenshots and logs kept in {work_dir}")
+
+
+def executable(path):
+    """The absolute path of the program under test; fails unless it can be run."""
+    path = os.path.abspath(path)
+    if not os.access(path, os.X_OK):
+        raise Failure(f"{path} is not an executable file")
+    return path
+
+
 def die_with_parent():
     """For preexec_fn: the child gets SIGKILL if the test is killed outright (as CTest does on its timeout)."""
     try:
