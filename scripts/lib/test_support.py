@@ -378,6 +378,19 @@ path=
 WESTON_SOCKET = "wayland-zins"
 
 
+def takes_clients(server, socket_path, seconds):
+    """Whether the Unix socket at `socket_path` accepts a connection within `seconds`, while `server` runs."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and server.poll() is None:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(socket_path)
+                return True
+            except OSError:
+                time.sleep(0.05)
+    return False
+
+
 def start_weston(env, work_dir, backend="headless", size=(800, 600), scale=1, panel=True, screenshots=False,
                  stderr=None):
     """Starts weston with its own XDG_RUNTIME_DIR; returns (process, the environment its clients need).
@@ -401,16 +414,8 @@ def start_weston(env, work_dir, backend="headless", size=(800, 600), scale=1, pa
     weston = subprocess.Popen(args, env={**env, "XDG_RUNTIME_DIR": runtime_dir}, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=stderr or subprocess.DEVNULL,
                               preexec_fn=die_with_parent)
-    clients_env = {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": WESTON_SOCKET}
-    socket_path = os.path.join(runtime_dir, WESTON_SOCKET)
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline and weston.poll() is None:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-            try:
-                probe.connect(socket_path)
-                return weston, clients_env
-            except OSError:
-                time.sleep(0.05)
+    if takes_clients(weston, os.path.join(runtime_dir, WESTON_SOCKET), 10):
+        return weston, {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": WESTON_SOCKET}
     stop(weston)
     with open(log_path, "rb") as log:
         said = log.read().decode(errors="replace").strip()
