@@ -122,11 +122,7 @@ def scenario_calculate_and_close_by_frame(binary, desktop):
         if failures:
             raise Failure("; ".join(failures))
         program.activate()
-        for name, text in (("Kapital", "10000"), ("Zinssatz", "5"), ("Tage", "90")):
-            program.type_into(name, text)
-            step(f"A: typed {text} into {name}")
-        program.click(program.button("Berechnen"))
-        step("A: clicked Berechnen")
+        program.calculate("10000", "5", "90")
         result = program.copy_from(program.box("Zinsen"), EXPECTED_INTEREST)
         if result != EXPECTED_INTEREST:
             raise Failure(f"Zinsen shows {result!r}, expected {EXPECTED_INTEREST!r}")

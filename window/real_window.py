@@ -236,6 +236,14 @@ class Program(ProgramRun):
         run("xdotool", "key", "ctrl+a", "type", "--", text, env=self.env)
         wait_until(lambda: self.text(box) == text, f"{self.label}: {name} did not show the typed {text!r}")
 
+    def calculate(self, capital, rate, days):
+        """Types the calculation into its boxes and clicks Berechnen, as a user with a mouse does."""
+        for name, text in (("Kapital", capital), ("Zinssatz", rate), ("Tage", days)):
+            self.type_into(name, text)
+            step(f"{self.label}: typed {text} into {name}")
+        self.click(self.button("Berechnen"))
+        step(f"{self.label}: clicked Berechnen")
+
     def set_clipboard(self, text):
         # xclip stays to serve the clipboard until someone else owns it; it must not hold our stdout.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=self.env,

@@ -23,12 +23,11 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
     APP_ID, TITLE, Failure, ProgramRun, clean_env, client_size, close_by_frame, ending, executable, read_clipboard,
-    require_tools, run, run_checks, start_weston, start_xvfb, step, stop, wait_for_focus, wait_for_window,
-    weston_screenshot, window_geometry)
+    require_tools, run, run_checks, start_weston, start_xvfb, step, stop, type_calculation, wait_for_focus,
+    wait_for_window, weston_screenshot, window_geometry)
 
 CLIENT_SIZE = client_size()
-# From the start, where cmdEnde has the focus: Tab reaches txtKapital, txtZinssatz, txtTage and
-# cmdBerechnen in turn, and Space presses the focused button.
+# Kapital, Zinssatz and Tage, typed in by keyboard from the start.
 CALCULATION = ("1000", "5", "90")
 EXPECTED_INTEREST = "12,50 €"
 
@@ -97,14 +96,6 @@ class Image:
                         return left, top
                 at = line.find(key, at + 1)
         return None
-
-
-def type_calculation(x_env):
-    """Types the calculation from the starting focus and presses cmdBerechnen, keyboard only."""
-    for text in CALCULATION:
-        run("xdotool", "key", "Tab", "ctrl+a", env=x_env)
-        run("xdotool", "type", "--", text, env=x_env)  # type takes all that follows as its text
-    run("xdotool", "key", "Tab", "space", env=x_env)
 
 
 def program_env(base_env, **settings):
@@ -198,7 +189,7 @@ def x11_reference(binary, x_env, work_dir):
             raise Failure(f"X11: the window is {at_start.width}x{at_start.height}, expected "
                           f"{CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
         step(f"X11: grabbed window {window} at start")
-        type_calculation(x_env)
+        type_calculation(x_env, *CALCULATION)
         after_calculation = settled_grab(grab, "calculated")
         step("X11: typed the calculation and grabbed the window")
         # What the reference shows must be right too, else both could agree on a wrong result.
@@ -315,7 +306,7 @@ def on_wayland(binary, x_env, work_dir, at_start, after_calculation):
         step(f"Wayland: the client area at ({left},{top}) matches the X11 window at start")
         check_what_the_desktop_gets(program)
 
-        type_calculation(x_env)
+        type_calculation(x_env, *CALCULATION)
         deadline = time.monotonic() + 10
         while True:
             screen = weston.screenshot("calculated")

@@ -440,6 +440,29 @@ def weston_screenshot(clients_env, env, folder, timeout=10):
     return os.path.join(folder, written[-1])
 
 
+# qt6ct's dark colour scheme, whose text colour is near white.
+DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
+
+
+def dark_scheme_settings(work_dir):
+    """A private qt6ct configuration in `work_dir` that selects the dark scheme, and the environment that reads it."""
+    require_tools({"qt6ct": "qt6ct"}, files={DARK_SCHEME: "qt6ct"})
+    config_home = os.path.join(work_dir, "config")
+    os.makedirs(os.path.join(config_home, "qt6ct"))
+    with open(os.path.join(config_home, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as conf:
+        conf.write(f"[Appearance]\ncolor_scheme_path={DARK_SCHEME}\ncustom_palette=true\n")
+    return {"XDG_CONFIG_HOME": config_home, "QT_QPA_PLATFORMTHEME": "qt6ct"}
+
+
+def type_calculation(env, capital, rate, days):
+    """Types a calculation from the window's starting focus and presses Berechnen, by keyboard only: the
+    focus starts on Ende, Tab reaches Kapital, Zinssatz, Tage and Berechnen in turn, Space presses it."""
+    for text in (capital, rate, days):
+        run("xdotool", "key", "Tab", "ctrl+a", env=env)
+        run("xdotool", "type", "--", text, env=env)  # type takes all that follows as its text
+    run("xdotool", "key", "Tab", "space", env=env)
+
+
 def read_clipboard(env, expected, seconds=2):
     """The X clipboard's text, polled until it is `expected` or `seconds` have passed."""
     deadline = time.monotonic() + seconds
