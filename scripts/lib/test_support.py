@@ -378,17 +378,23 @@ path=
 WESTON_SOCKET = "wayland-zins"
 
 
-def takes_clients(server, socket_path, seconds):
-    """Whether the Unix socket at `socket_path` accepts a connection within `seconds`, while `server` runs."""
+def wayland_clients_env(server, name, runtime_dir, socket_name, log_path, seconds):
+    """The environment a Wayland client of `server` needs, once the server accepts connections on its socket
+    in `runtime_dir`; failing that within `seconds`, stops the server and fails, quoting its log."""
+    socket_path = os.path.join(runtime_dir, socket_name)
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline and server.poll() is None:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
             try:
                 probe.connect(socket_path)
-                return True
+                return {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": socket_name}
             except OSError:
                 time.sleep(0.05)
-    return False
+    stop(server)
+    with open(log_path, "rb") as log:
+        said = log.read().decode(errors="replace").strip()
+    raise Failure(f"{name} took no clients within {seconds} s (exit code {server.returncode}); "
+                  f"its log: {said[-2000:]}")
 
 
 def start_weston(env, work_dir, backend="headless", size=(800, 600), scale=1, panel=True, screenshots=False,
@@ -414,12 +420,7 @@ def start_weston(env, work_dir, backend="headless", size=(800, 600), scale=1, pa
     weston = subprocess.Popen(args, env={**env, "XDG_RUNTIME_DIR": runtime_dir}, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=stderr or subprocess.DEVNULL,
                               preexec_fn=die_with_parent)
-    if takes_clients(weston, os.path.join(runtime_dir, WESTON_SOCKET), 10):
-        return weston, {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": WESTON_SOCKET}
-    stop(weston)
-    with open(log_path, "rb") as log:
-        said = log.read().decode(errors="replace").strip()
-    raise Failure(f"weston took no clients within 10 s (exit code {weston.returncode}); its log: {said[-2000:]}")
+    return weston, wayland_clients_env(weston, "weston", runtime_dir, WESTON_SOCKET, log_path, 10)
 
 
 def weston_screenshot(clients_env, env, folder, timeout=10):
