@@ -1,8 +1,10 @@
-"""What the Python tests share: their failure, the tools they need (and skipping without them), a
-bound on the whole run, the care of the processes they start, a private Xvfb server, an
-accessibility bus and the program's window on them.
+"""What the Python tests share: what the program is called and installs, their failure and their
+main() with its exit codes, the tools they need (and skipping without them), a bound on the whole
+run, an environment free of the caller's session, the care of the processes they start, a private
+Xvfb server, weston, an accessibility bus and the program's window on them.
 
-Imported by the tests in window/ and packaging/, and by scripts/screenshot.py and bench/startup.py.
+Imported by the tests in window/, bench/, packaging/ and scripts/, and by scripts/screenshot.py and
+bench/startup.py.
 """
 
 import ctypes
