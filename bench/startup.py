@@ -10,7 +10,6 @@ The last lines are for scripts, each "NAME OURS BARE RATIO": startup_ms_median a
 on X11, wayland_startup_ms_median and wayland_rss_mib_median on Wayland.
 """
 
-import importlib.util
 import os
 import queue
 import re
@@ -26,7 +25,8 @@ import time
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(REPO, "scripts", "lib"))
-from test_support import Failure, start_weston, start_xvfb, stop  # noqa: E402
+from test_support import (  # noqa: E402
+    Failure, clean_env, close_by_frame, require_tools, start_weston, start_xvfb, stop)
 
 IDLE_S = 0.5  # how long the shown window is left alone before its memory is read
 SHOW_LIMIT_S = 20
@@ -75,8 +75,6 @@ class X11:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.connection.sync()
         self.net_wm_pid = self.connection.intern_atom("_NET_WM_PID")
-        self.wm_protocols = self.connection.intern_atom("WM_PROTOCOLS")
-        self.wm_delete_window = self.connection.intern_atom("WM_DELETE_WINDOW")
         self.env = env
 
     def next_event(self, deadline):
@@ -101,11 +99,7 @@ class X11:
                 return time.monotonic(), event.window
 
     def close(self, _process, window):
-        from Xlib import protocol
-        message = protocol.event.ClientMessage(window=window, client_type=self.wm_protocols,
-                                               data=(32, [self.wm_delete_window, self.X.CurrentTime, 0, 0, 0]))
-        window.send_event(message, event_mask=self.X.NoEventMask)
-        self.connection.flush()
+        close_by_frame(self.env, window.id)
 
     def run(self, program):
         try:
@@ -215,10 +209,12 @@ def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
     ours = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(REPO, "build/test/window/zinsberechnung")
     bare = os.path.abspath(os.environ.get("BARE_WINDOW", os.path.join(REPO, "build/test/bench/bare_window")))
-    missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if shutil.which(tool) is None]
-    if importlib.util.find_spec("Xlib") is None:
-        missing.append("the Python module Xlib (Debian package python3-xlib)")
-    missing += [f"{program} (not built)" for program in (ours, bare) if not os.access(program, os.X_OK)]
+    try:
+        require_tools(TOOLS, xlib=True)
+    except Failure as failure:
+        print(f"startup.py: {failure}", file=sys.stderr)
+        return 1
+    missing = [f"{program} (not built)" for program in (ours, bare) if not os.access(program, os.X_OK)]
     if missing:
         print(f"startup.py: missing: {', '.join(missing)}", file=sys.stderr)
         return 1
@@ -226,9 +222,9 @@ def main():
     work_dir = tempfile.mkdtemp(prefix="zins-startup-")
     runtime_dir = os.path.join(work_dir, "runtime")
     os.mkdir(runtime_dir, 0o700)
-    base_env = {key: value for key, value in os.environ.items()
-                if key not in ("LC_ALL", "LANGUAGE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DISPLAY")}
-    base_env.update(LANG=LANG, XDG_RUNTIME_DIR=runtime_dir)
+    base_env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS",
+                               "XDG_CONFIG_HOME"), also_drop=("LC_ALL",), drop_prefixes=(),
+                         LANG=LANG, XDG_RUNTIME_DIR=runtime_dir)
     xvfb = weston = None
     try:
         xvfb, display = start_xvfb(base_env, work_dir)

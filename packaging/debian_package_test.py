@@ -15,36 +15,25 @@ import os
 import re
 import select
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+import test_support  # noqa: E402
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, require_tools, run, skip_for_missing, start_xvfb, stop,
-    wait_for_window)
+    APP_ID, TITLE, Failure, clean_env, close_by_frame, die_with_parent, require_tools, run, run_checks,
+    skip_for_missing, start_xvfb, stop, wait_for_window)
 
-PACKAGE = "zinsberechnung"
-APP_ID = "org.zinsberechnung.Zinsberechnung"
-TITLE = "Zinsberechnung"
+PACKAGE = test_support.PROGRAM
 REQUIRED_DEPENDS = {"libqt6widgets6", "libc6", "fonts-liberation", "fonts-dejavu-core", "qt6-translations-l10n"}
 REQUIRED_RECOMMENDS = {"qt6-wayland"}
-MANUAL_PAGE = f"usr/share/man/man1/{PACKAGE}.1.gz"
+MANUAL_PAGE = f"usr/{test_support.MANUAL_PAGE}"
 # The version has no Debian revision, so the package is native and lintian looks for this name.
-CHANGELOG = f"usr/share/doc/{PACKAGE}/changelog.gz"
-EXPECTED_FILES = {
-    MANUAL_PAGE,
-    CHANGELOG,
-    f"usr/bin/{PACKAGE}",
-    f"usr/share/applications/{APP_ID}.desktop",
-    f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
-    f"usr/share/icons/hicolor/48x48/apps/{APP_ID}.png",
-    f"usr/share/metainfo/{APP_ID}.metainfo.xml",
-    f"usr/share/doc/{PACKAGE}/copyright",
-}
+CHANGELOG = f"usr/{test_support.CHANGELOG}"
+# The package installs into /usr what cmake --install puts under its prefix.
+EXPECTED_FILES = {f"usr/{name}" for name in test_support.INSTALLED_FILES}
 TOOLS = {  # command -> Debian package that provides it
     "dpkg-buildpackage": "dpkg-dev",
     "dpkg-checkbuilddeps": "dpkg-dev",
@@ -358,9 +347,8 @@ def check_unpacked_program_shows_window(root, work_dir):
     binary = os.path.join(root, "usr/bin", PACKAGE)
     runtime_dir = os.path.join(work_dir, "runtime")
     os.mkdir(runtime_dir, 0o700)
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith("LC_") and key not in ("LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
+    env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME"),
+                    LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir)
     env["DESKTOP_STARTUP_ID"] = startup_id = f"zinsberechnung-test-{os.getpid()}_TIME0"
     xvfb = program = notification = None
     try:
@@ -394,34 +382,21 @@ def check_unpacked_program_shows_window(root, work_dir):
         stop(xvfb)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(f"usage: {sys.argv[0]} SOURCE-DIR PROJECT-VERSION", file=sys.stderr)
-        return 2
-    source_dir, version = sys.argv[1:]
-    limit_run(OVERALL_LIMIT_S)
-    work_dir = tempfile.mkdtemp(prefix="zins-deb-")
-    try:
-        require_tools(TOOLS, xlib=True)
-        deb, changes, tarball, build_dir, architecture = build_package(source_dir, work_dir, version)
-        check_source(tarball)
-        check_control(deb, version, architecture)
-        check_contents(deb)
-        check_lintian(changes)
-        root = unpack(deb, work_dir)
-        check_hardening(os.path.join(root, "usr/bin", PACKAGE), build_dir)
-        check_manual_page(root)
-        check_changelog(root, version)
-        check_unpacked_program_shows_window(root, work_dir)
-        print("PASSED")
-        return 0
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    finally:
-        signal.alarm(0)
-        shutil.rmtree(work_dir, ignore_errors=True)
+def checks(arguments, work_dir):
+    source_dir, version = arguments
+    require_tools(TOOLS, xlib=True)
+    deb, changes, tarball, build_dir, architecture = build_package(source_dir, work_dir, version)
+    check_source(tarball)
+    check_control(deb, version, architecture)
+    check_contents(deb)
+    check_lintian(changes)
+    root = unpack(deb, work_dir)
+    check_hardening(os.path.join(root, "usr/bin", PACKAGE), build_dir)
+    check_manual_page(root)
+    check_changelog(root, version)
+    check_unpacked_program_shows_window(root, work_dir)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "SOURCE-DIR PROJECT-VERSION", argument_counts=(2,), limit_s=OVERALL_LIMIT_S,
+                        work_dir_prefix="zins-deb-"))

@@ -6,29 +6,16 @@ Usage: installed_files_test.py PATH-TO-CMAKE BUILD-DIR PROJECT-VERSION
 
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from test_support import Failure, require_tools  # noqa: E402
+from test_support import (  # noqa: E402
+    APP_ID, INSTALLED_FILES as EXPECTED_FILES, PROGRAM as BINARY, Failure, require_tools, run_checks)
 
-APP_ID = "org.zinsberechnung.Zinsberechnung"
-BINARY = "zinsberechnung"
-EXPECTED_FILES = {
-    f"bin/{BINARY}",
-    f"share/applications/{APP_ID}.desktop",
-    f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
-    f"share/icons/hicolor/48x48/apps/{APP_ID}.png",
-    f"share/metainfo/{APP_ID}.metainfo.xml",
-    f"share/doc/{BINARY}/copyright",
-    f"share/doc/{BINARY}/changelog.gz",
-    f"share/man/man1/{BINARY}.1.gz",
-}
 # The id is given in reverse-DNS form with a capital letter, as desktops show it; AppStream only hints at that.
 ACCEPTED_APPSTREAM_HINTS = {("P", "cid-contains-uppercase-letter"), ("I", "url-homepage-missing")}
 # The project has no web site, and AppStream 1.0 warns where there is no homepage; that warning is the truth, and
@@ -160,29 +147,18 @@ def check_metainfo(prefix, version):
     print(f"ok: metainfo validates, names the desktop entry and the binary, newest release {version}")
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(f"usage: {sys.argv[0]} PATH-TO-CMAKE BUILD-DIR PROJECT-VERSION", file=sys.stderr)
-        return 2
-    cmake, build_dir, version = sys.argv[1:]
-    prefix = tempfile.mkdtemp(prefix="zins-install-")
-    try:
-        require_tools(TOOLS)
-        code, said = run(cmake, "--install", build_dir, "--prefix", prefix)
-        if code != 0:
-            raise Failure(f"cmake --install exited with {code}: {said.strip()}")
-        check_file_places(prefix)
-        check_desktop_entry(prefix)
-        check_icons(prefix)
-        check_metainfo(prefix, version)
-        print("PASSED")
-        return 0
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    finally:
-        shutil.rmtree(prefix, ignore_errors=True)
+def checks(arguments, prefix):
+    cmake, build_dir, version = arguments
+    require_tools(TOOLS)
+    code, said = run(cmake, "--install", build_dir, "--prefix", prefix)
+    if code != 0:
+        raise Failure(f"cmake --install exited with {code}: {said.strip()}")
+    check_file_places(prefix)
+    check_desktop_entry(prefix)
+    check_icons(prefix)
+    check_metainfo(prefix, version)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "PATH-TO-CMAKE BUILD-DIR PROJECT-VERSION", argument_counts=(3,),
+                        work_dir_prefix="zins-install-"))

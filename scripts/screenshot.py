@@ -17,9 +17,9 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "scripts" / "lib"))
 from test_support import (  # noqa: E402
-    Failure, require_tools, run, start_xvfb, stop, wait_for_focus, wait_for_window, window_geometry)
+    TITLE, Failure, clean_env, dark_scheme_settings, require_tools, run, start_xvfb, stop, type_calculation,
+    wait_for_focus, wait_for_window, window_geometry)
 
-DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick", "qt6ct": "qt6ct"}
 
 
@@ -31,15 +31,12 @@ def shoot(binary, env, output, work_dir):
         program = subprocess.Popen([binary], env={**env, "LANG": "de_DE.UTF-8"}, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=log)
     try:
-        window = wait_for_window(program, env, "Zinsberechnung")
+        window = wait_for_window(program, env, TITLE)
         left, top, width, height = window_geometry(env, window)
         # Without a window manager nothing gives a new window the keyboard.
         run("xdotool", "windowfocus", window, env=env)
         wait_for_focus(env, window)
-        # Kapital, Zinssatz, Tage, then Berechnen, pressed with Space.
-        for text in ("10000", "5", "90"):
-            run("xdotool", "key", "Tab", "type", text, env=env)
-        run("xdotool", "key", "Tab", "space", env=env)
+        type_calculation(env, "10000", "5", "90")
         # Away from the window, so that no control is drawn hovered.
         run("xdotool", "mousemove", "1010", "750", env=env)
         time.sleep(0.5)
@@ -66,19 +63,13 @@ def main():
             raise Failure(f"{binary} is not built")
         runtime_dir = os.path.join(work_dir, "runtime")
         os.mkdir(runtime_dir, 0o700)
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith("LC_") and key not in ("LANGUAGE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env["XDG_RUNTIME_DIR"] = runtime_dir
+        env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS",
+                              "XDG_CONFIG_HOME"), XDG_RUNTIME_DIR=runtime_dir)
         xvfb, env["DISPLAY"] = start_xvfb(env, work_dir)
         print(f"Xvfb runs on {env['DISPLAY']}")
 
-        # A private qt6ct configuration that selects the dark scheme.
-        config = Path(work_dir, "config", "qt6ct")
-        config.mkdir(parents=True)
-        (config / "qt6ct.conf").write_text(f"[Appearance]\ncolor_scheme_path={DARK_SCHEME}\ncustom_palette=true\n")
-
         shoot(binary, env, REPO / "docs" / "window.png", work_dir)
-        dark = {**env, "XDG_CONFIG_HOME": str(config.parent), "QT_QPA_PLATFORMTHEME": "qt6ct"}
+        dark = {**env, **dark_scheme_settings(work_dir)}
         shoot(binary, dark, REPO / "docs" / "window-dark.png", work_dir)
         return 0
     except Failure as failure:

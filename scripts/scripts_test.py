@@ -23,7 +23,7 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from test_support import Failure, die_with_parent, require_tools  # noqa: E402
+from test_support import Failure, clean_env, die_with_parent, require_tools, run_checks  # noqa: E402
 
 SCRIPTS = os.path.dirname(os.path.abspath(__file__))
 NOBODY = "65534"
@@ -74,9 +74,9 @@ class Sandbox:
     def run(self, command, env_extra=None, timeout=20):
         """Runs a bash command in the copy's folder as a user who is not root; returns (code, stdout, stderr,
         seconds)."""
-        env = {key: value for key, value in os.environ.items()
-               if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR")}
-        env.update(PATH=f"{self.stand_ins}:{self.system}", HOME=self.dir, LC_ALL="C.UTF-8")
+        env = clean_env(keep=("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "DBUS_SESSION_BUS_ADDRESS",
+                              "XDG_CONFIG_HOME", "LANGUAGE"), drop_prefixes=(),
+                        PATH=f"{self.stand_ins}:{self.system}", HOME=self.dir, LC_ALL="C.UTF-8")
         env.update(env_extra or {})
         as_user = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] if os.geteuid() == 0 else []
         started = time.monotonic()
@@ -253,14 +253,10 @@ def check_package_lists(box):
     print(f"ok: {len(every)} packages, each named once, and the README names the same")
 
 
-def main():
-    if len(sys.argv) > 2:
-        print(f"usage: {sys.argv[0]} [PATH-TO-BUILT-PROGRAM]", file=sys.stderr)
-        return 2
-    box = None
+def check_all(arguments, _work_dir):
+    require_tools({"setpriv": "util-linux", "timeout": "coreutils"})
+    box = Sandbox()
     try:
-        require_tools({"setpriv": "util-linux", "timeout": "coreutils"})
-        box = Sandbox()
         check_without_sudo(box)
         check_sudo_refused(box)
         check_nothing_missing(box)
@@ -269,17 +265,11 @@ def main():
         check_clang_tidy_progress(box)
         check_fuzzing_progress(box)
         check_package_lists(box)
-        if len(sys.argv) == 2:
-            check_program_start_is_quiet(box, os.path.abspath(sys.argv[1]))
-        print("PASSED")
-        return 0
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
+        if arguments:
+            check_program_start_is_quiet(box, os.path.abspath(arguments[0]))
     finally:
-        if box is not None:
-            box.close()
+        box.close()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(check_all, "[PATH-TO-BUILT-PROGRAM]", argument_counts=(0, 1)))

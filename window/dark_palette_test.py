@@ -13,24 +13,13 @@ from collections import Counter
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import Failure, Program, main, run, step, wait_until  # noqa: E402
-from test_support import require_tools  # noqa: E402
+from test_support import dark_scheme_settings  # noqa: E402
 
-DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
 RESULT_BACKGROUND = (224, 224, 224)
 EXPECTED_INTEREST = "125,00 €"
 MINIMUM_CONTRAST = 4.5  # WCAG AA for normal text
 # Pixels this close to the box's edges belong to its frame, not to its text.
 FRAME_WIDTH = 3
-
-
-def dark_scheme_settings(work_dir):
-    """A private qt6ct configuration that selects the dark scheme, and the environment that reads it."""
-    require_tools({"qt6ct": "qt6ct"}, files={DARK_SCHEME: "qt6ct"})
-    config_home = os.path.join(work_dir, "config")
-    os.makedirs(os.path.join(config_home, "qt6ct"))
-    with open(os.path.join(config_home, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as conf:
-        conf.write(f"[Appearance]\ncolor_scheme_path={DARK_SCHEME}\ncustom_palette=true\n")
-    return {"XDG_CONFIG_HOME": config_home, "QT_QPA_PLATFORMTHEME": "qt6ct"}
 
 
 def luminance(rgb):
@@ -56,9 +45,7 @@ def scenario_result_readable_under_dark_scheme(binary, desktop):
             raise Failure(f"the window is drawn in {window_colour}: the dark scheme did not take effect")
         step(f"the dark scheme took effect: the window is drawn in {window_colour}")
 
-        for name, text in (("Kapital", "10000"), ("Zinssatz", "5"), ("Tage", "90")):
-            program.type_into(name, text)
-        program.click(program.button("Berechnen"))
+        program.calculate("10000", "5", "90")
         zinsen = program.box("Zinsen")
         wait_until(lambda: program.text(zinsen) == EXPECTED_INTEREST, "Zinsen did not show the interest")
         # The click left the focus on the button; the pointer goes where it makes nothing look hovered.

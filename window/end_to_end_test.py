@@ -14,11 +14,11 @@ import sys
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import Failure, Program, inside, main, role, run, step  # noqa: E402
-from test_support import window_geometry  # noqa: E402
+from test_support import APP_ID, window_geometry  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The icons the program carries: the one installed for desktops, and further sizes of it.
-ICON_PNGS = [os.path.join(HERE, "..", "packaging", "icons", "org.zinsberechnung.Zinsberechnung.png"),
+ICON_PNGS = [os.path.join(HERE, "..", "packaging", "icons", f"{APP_ID}.png"),
              *glob.glob(os.path.join(HERE, "icons", "*.png"))]
 # Each text box is announced by its label's caption.
 BOX_NAMES = ("Kapital", "Zinssatz", "Tage", "Zinsen")
@@ -122,11 +122,7 @@ def scenario_calculate_and_close_by_frame(binary, desktop):
         if failures:
             raise Failure("; ".join(failures))
         program.activate()
-        for name, text in (("Kapital", "10000"), ("Zinssatz", "5"), ("Tage", "90")):
-            program.type_into(name, text)
-            step(f"A: typed {text} into {name}")
-        program.click(program.button("Berechnen"))
-        step("A: clicked Berechnen")
+        program.calculate("10000", "5", "90")
         result = program.copy_from(program.box("Zinsen"), EXPECTED_INTEREST)
         if result != EXPECTED_INTEREST:
             raise Failure(f"Zinsen shows {result!r}, expected {EXPECTED_INTEREST!r}")

@@ -15,7 +15,6 @@ Usage: mutter_test.py PATH-TO-ZINSBERECHNUNG
 
 import os
 import re
-import socket
 import subprocess
 import sys
 import tempfile
@@ -25,7 +24,7 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from real_window import main, step  # noqa: E402
 from wayland_test import CLIENT_SIZE, Image, Program, program_env, requests_of  # noqa: E402
-from test_support import Failure, die_with_parent, require_tools, run, stop  # noqa: E402
+from test_support import Failure, die_with_parent, require_tools, run, stop, wayland_clients_env  # noqa: E402
 
 SOCKET = "wayland-zins-mutter"
 MUTTER_SIZE = (800, 600)  # the nested mutter's window, at the Xvfb's top left
@@ -46,19 +45,7 @@ def start_mutter(x_env, work_dir):
         mutter = subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={SOCKET}"],
                                   env={**x_env, "XDG_RUNTIME_DIR": runtime_dir}, stdin=subprocess.DEVNULL,
                                   stdout=log, stderr=log, preexec_fn=die_with_parent)
-    socket_path = os.path.join(runtime_dir, SOCKET)
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline and mutter.poll() is None:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-            try:
-                probe.connect(socket_path)
-                return mutter, {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": SOCKET}
-            except OSError:
-                time.sleep(0.05)
-    stop(mutter)
-    with open(log_path, "rb") as log:
-        said = log.read().decode(errors="replace").strip()
-    raise Failure(f"mutter took no clients within 15 s (exit code {mutter.returncode}); it said: {said[-2000:]}")
+    return mutter, wayland_clients_env(mutter, "mutter", runtime_dir, SOCKET, log_path, 15)
 
 
 class Screen:

@@ -6,20 +6,15 @@ there too; the tests click and type at those places with xdotool, as a user woul
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_accessibility_bus,
-    start_xvfb, stop, wait_for_focus, wait_for_window)
-
-TITLE = "Zinsberechnung"
+    TITLE, Failure, ProgramRun, clean_env, close_by_frame, die_with_parent, executable, read_clipboard,
+    require_tools, run, run_checks, start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
 
 TOOLS = {  # command -> Debian package that provides it
     "Xvfb": "xvfb",
@@ -28,13 +23,6 @@ TOOLS = {  # command -> Debian package that provides it
     "dbus-daemon": "dbus",
     "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
 }
-
-STARTED = time.monotonic()
-
-
-def step(message):
-    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
-
 
 def wait_until(condition, what, seconds=3.0):
     """Polls `condition` until it returns a true value, which it returns; fails naming `what`, a text
@@ -85,11 +73,7 @@ class Desktop:
         self.processes = []
         runtime_dir = os.path.join(work_dir, "runtime")
         os.mkdir(runtime_dir, 0o700)
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith("LC_") and key not in (
-                   "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME",
-                   "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME", "QT_STYLE_OVERRIDE")}
-        env.update(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = clean_env(LANG="de_DE.UTF-8", XDG_RUNTIME_DIR=runtime_dir, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.update(settings or {})
         self.env = env
         try:
@@ -128,18 +112,13 @@ def inside(point, rectangle):
     return left <= x < left + width and top <= y < top + height
 
 
-class Program:
+class Program(ProgramRun):
     """One run of zinsberechnung on a Desktop, with its window and its controls through AT-SPI."""
 
     def __init__(self, desktop, binary, label):
         self.desktop = desktop
         self.env = desktop.env
-        self.label = label
-        self.stderr_path = os.path.join(desktop.work_dir, f"stderr-{label}.txt")
-        with open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen([binary], env=self.env, stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=err, preexec_fn=die_with_parent)
-        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
+        super().__init__(binary, self.env, desktop.work_dir, label)
         try:
             self.window = wait_for_window(self.process, self.env, TITLE,
                                           exit_details=lambda: f"; stderr: {self.stderr()!r}")
@@ -257,6 +236,14 @@ class Program:
         run("xdotool", "key", "ctrl+a", "type", "--", text, env=self.env)
         wait_until(lambda: self.text(box) == text, f"{self.label}: {name} did not show the typed {text!r}")
 
+    def calculate(self, capital, rate, days):
+        """Types the calculation into its boxes and clicks Berechnen, as a user with a mouse does."""
+        for name, text in (("Kapital", capital), ("Zinssatz", rate), ("Tage", days)):
+            self.type_into(name, text)
+            step(f"{self.label}: typed {text} into {name}")
+        self.click(self.button("Berechnen"))
+        step(f"{self.label}: clicked Berechnen")
+
     def set_clipboard(self, text):
         # xclip stays to serve the clipboard until someone else owns it; it must not hold our stdout.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=self.env,
@@ -288,23 +275,8 @@ class Program:
 
     # The process
 
-    def stderr(self):
-        with open(self.stderr_path, "rb") as err:
-            return err.read().decode(errors="replace")
-
     def close_by_frame(self):
         close_by_frame(self.env, self.window)
-
-    def expect_exit_code_0(self, how):
-        try:
-            code = self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
-                          f"stderr: {self.stderr().strip()!r}") from None
-        if code != 0:
-            raise Failure(f"{self.label}: zinsberechnung exited with {code} after {how}, expected 0; "
-                          f"stderr: {self.stderr().strip()!r}")
-        step(f"{self.label}: exited with 0 after {how}")
 
     def expect_no_locale_warning(self):
         err = self.stderr()
@@ -321,33 +293,19 @@ class Program:
     def stop(self):
         if self.process.poll() is None:
             step(f"{self.label}: stopping zinsberechnung (pid {self.process.pid})")
-        stop(self.process)
+        super().stop()
 
 
 def main(scenarios, limit_s, settings=None):
     """Runs each scenario(binary, desktop) on one Desktop; the test's exit code.
 
     The program's path is the one argument; `limit_s` bounds the whole run on top of every bounded wait."""
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    limit_run(limit_s)
-    work_dir = tempfile.mkdtemp(prefix="zins-window-")
-    desktop = None
-    try:
-        if not os.access(binary, os.X_OK):
-            raise Failure(f"{binary} is not an executable file")
+    def checks(arguments, work_dir):
+        binary = executable(arguments[0])
         desktop = Desktop(work_dir, settings(work_dir) if settings else None)
-        for scenario in scenarios:
-            scenario(binary, desktop)
-        step("PASSED")
-        return 0
-    except Failure as failure:
-        step(f"FAILED: {failure}")
-        return 1
-    finally:
-        signal.alarm(0)
-        if desktop is not None:
+        try:
+            for scenario in scenarios:
+                scenario(binary, desktop)
+        finally:
             desktop.close()
-        shutil.rmtree(work_dir, ignore_errors=True)
+    return run_checks(checks, "PATH-TO-ZINSBERECHNUNG", limit_s=limit_s, work_dir_prefix="zins-window-", say=step)

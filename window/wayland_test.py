@@ -15,24 +15,19 @@ Usage: wayland_test.py PATH-TO-ZINSBERECHNUNG
 
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
 from test_support import (  # noqa: E402
-    Failure, close_by_frame, die_with_parent, limit_run, read_clipboard, require_tools, run, start_weston, start_xvfb,
-    stop, wait_for_focus, wait_for_window, weston_screenshot, window_geometry)
+    APP_ID, TITLE, Failure, ProgramRun, clean_env, client_size, close_by_frame, ending, executable, read_clipboard,
+    require_tools, run, run_checks, start_weston, start_xvfb, step, stop, type_calculation, wait_for_focus,
+    wait_for_window, weston_screenshot, window_geometry)
 
-TITLE = "Zinsberechnung"
-APP_ID = "org.zinsberechnung.Zinsberechnung"
-CLIENT_SIZE = (489, 325)
-# From the start, where cmdEnde has the focus: Tab reaches txtKapital, txtZinssatz, txtTage and
-# cmdBerechnen in turn, and Space presses the focused button.
+CLIENT_SIZE = client_size()
+# Kapital, Zinssatz and Tage, typed in by keyboard from the start.
 CALCULATION = ("1000", "5", "90")
 EXPECTED_INTEREST = "12,50 €"
 
@@ -52,13 +47,6 @@ TOOLS = {  # command -> Debian package that provides it
     "import": "imagemagick",
     "convert": "imagemagick",
 }
-
-STARTED = time.monotonic()
-
-
-def step(message):
-    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
-
 
 class Image:
     """An RGB picture, 8 bits per value, as rows of bytes."""
@@ -110,44 +98,14 @@ class Image:
         return None
 
 
-def type_calculation(x_env):
-    """Types the calculation from the starting focus and presses cmdBerechnen, keyboard only."""
-    for text in CALCULATION:
-        run("xdotool", "key", "Tab", "ctrl+a", env=x_env)
-        run("xdotool", "type", "--", text, env=x_env)  # type takes all that follows as its text
-    run("xdotool", "key", "Tab", "space", env=x_env)
-
-
 def program_env(base_env, **settings):
     """The program's environment: nothing of a display but what `settings` gives, German locale."""
-    env = {key: value for key, value in base_env.items()
-           if not key.startswith(("LC_", "QT_", "WAYLAND_", "XDG_")) and key not in ("DISPLAY", "LANGUAGE")}
-    env["LANG"] = "de_DE.UTF-8"
-    env.update(settings)
-    return env
+    return clean_env(base_env, keep=("DBUS_SESSION_BUS_ADDRESS",), drop_prefixes=("LC_", "QT_", "WAYLAND_", "XDG_"),
+                     **{"LANG": "de_DE.UTF-8", **settings})
 
 
-def ending(code):
-    """How a process ended, from its return code, in words."""
-    if code < 0:
-        return f"was killed by {signal.Signals(-code).name}"
-    return f"exited with {code}"
-
-
-class Program:
-    """One run of zinsberechnung, its standard error kept in a file."""
-
-    def __init__(self, binary, env, work_dir, label):
-        self.label = label
-        self.stderr_path = os.path.join(work_dir, f"stderr-{label}.txt")
-        with open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                            stderr=err, preexec_fn=die_with_parent)
-        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
-
-    def stderr(self):
-        with open(self.stderr_path, "rb") as err:
-            return err.read().decode(errors="replace")
+class Program(ProgramRun):
+    """One run of zinsberechnung, its Wayland protocol log in its standard error."""
 
     def own_messages(self):
         """Standard error without the Wayland protocol log, which starts each line with a timestamp."""
@@ -170,16 +128,11 @@ class Program:
             time.sleep(0.02)
         raise Failure(f"{self.label}: zinsberechnung loaded no platform plugin within {seconds} s")
 
-    def expect_exit_code_0(self, how):
-        try:
-            code = self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
-                          f"{self.threads()}") from None
-        if code != 0:
-            raise Failure(f"{self.label}: zinsberechnung {ending(code)} after {how}, expected to exit with 0; "
-                          f"it said: {self.own_messages().strip()!r}")
-        step(f"{self.label}: exited with 0 after {how}")
+    def said(self):
+        return f"it said: {self.own_messages().strip()!r}"
+
+    def still_running_details(self):
+        return self.threads()
 
     def threads(self):
         """What each thread of the program waits in, to tell a hang from a slow exit."""
@@ -192,9 +145,6 @@ class Program:
             except OSError:
                 pass
         return f"its threads wait: {', '.join(waits)}"
-
-    def stop(self):
-        stop(self.process)
 
 
 def settled_grab(grab, name, seconds=10):
@@ -239,7 +189,7 @@ def x11_reference(binary, x_env, work_dir):
             raise Failure(f"X11: the window is {at_start.width}x{at_start.height}, expected "
                           f"{CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}")
         step(f"X11: grabbed window {window} at start")
-        type_calculation(x_env)
+        type_calculation(x_env, *CALCULATION)
         after_calculation = settled_grab(grab, "calculated")
         step("X11: typed the calculation and grabbed the window")
         # What the reference shows must be right too, else both could agree on a wrong result.
@@ -356,7 +306,7 @@ def on_wayland(binary, x_env, work_dir, at_start, after_calculation):
         step(f"Wayland: the client area at ({left},{top}) matches the X11 window at start")
         check_what_the_desktop_gets(program)
 
-        type_calculation(x_env)
+        type_calculation(x_env, *CALCULATION)
         deadline = time.monotonic() + 10
         while True:
             screen = weston.screenshot("calculated")
@@ -383,42 +333,22 @@ def on_wayland(binary, x_env, work_dir, at_start, after_calculation):
         weston.stop()
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} PATH-TO-ZINSBERECHNUNG", file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    limit_run(OVERALL_LIMIT_S)
-    work_dir = tempfile.mkdtemp(prefix="zins-wayland-")
-    xvfb = None
-    passed = False
+def checks(arguments, work_dir):
+    binary = executable(arguments[0])
+    require_tools(TOOLS, xlib=True)
+    runtime_dir = os.path.join(work_dir, "runtime")
+    os.mkdir(runtime_dir, 0o700)
+    base = program_env(os.environ, XDG_RUNTIME_DIR=runtime_dir)
+    xvfb, display = start_xvfb(base, work_dir)
     try:
-        if not os.access(binary, os.X_OK):
-            raise Failure(f"{binary} is not an executable file")
-        require_tools(TOOLS, xlib=True)
-        runtime_dir = os.path.join(work_dir, "runtime")
-        os.mkdir(runtime_dir, 0o700)
-        base = program_env(os.environ, XDG_RUNTIME_DIR=runtime_dir)
-        xvfb, display = start_xvfb(base, work_dir)
         x_env = {**base, "DISPLAY": display}
         step(f"Xvfb runs on {display} (pid {xvfb.pid})")
-
         at_start, after_calculation = x11_reference(binary, x_env, work_dir)
         on_wayland(binary, x_env, work_dir, at_start, after_calculation)
-        step("PASSED")
-        passed = True
-        return 0
-    except Failure as failure:
-        step(f"FAILED: {failure}")
-        return 1
     finally:
-        signal.alarm(0)
         stop(xvfb)
-        if passed:
-            shutil.rmtree(work_dir, ignore_errors=True)
-        else:
-            step(f"screenshots and logs kept in {work_dir}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_checks(checks, "PATH-TO-ZINSBERECHNUNG", limit_s=OVERALL_LIMIT_S, work_dir_prefix="zins-wayland-",
+                        keep_on_failure=True, say=step))

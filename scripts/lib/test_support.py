@@ -1,13 +1,16 @@
-"""What the Python tests share: their failure, the tools they need (and skipping without them), a
-bound on the whole run, the care of the processes they start, a private Xvfb server, an
-accessibility bus and the program's window on them.
+"""What the Python tests share: what the program is called and installs, their failure and their
+main() with its exit codes, the tools they need (and skipping without them), a bound on the whole
+run, an environment free of the caller's session, the care of the processes they start, a private
+Xvfb server, weston, an accessibility bus and the program's window on them.
 
-Imported by the tests in window/ and packaging/, and by scripts/screenshot.py and bench/startup.py.
+Imported by the tests in window/, bench/, packaging/ and scripts/, and by scripts/screenshot.py and
+bench/startup.py.
 """
 
 import ctypes
 import importlib.util
 import os
+import re
 import select
 import shutil
 import signal
@@ -20,6 +23,60 @@ import time
 
 class Failure(Exception):
     """What a test raises for anything that makes it fail; the message says what."""
+
+
+STARTED = time.monotonic()
+
+
+def step(message):
+    """Prints a line of the test's progress, with the seconds since it started."""
+    print(f"[{time.monotonic() - STARTED:6.2f}s] {message}", flush=True)
+
+
+# What the program shows and installs, as desktops and packages know it.
+PROGRAM = "zinsberechnung"
+TITLE = "Zinsberechnung"
+APP_ID = "org.zinsberechnung.Zinsberechnung"
+MANUAL_PAGE = f"share/man/man1/{PROGRAM}.1.gz"
+CHANGELOG = f"share/doc/{PROGRAM}/changelog.gz"
+# Relative to the installation prefix.
+INSTALLED_FILES = {
+    f"bin/{PROGRAM}",
+    f"share/applications/{APP_ID}.desktop",
+    f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+    f"share/icons/hicolor/48x48/apps/{APP_ID}.png",
+    f"share/metainfo/{APP_ID}.metainfo.xml",
+    f"share/doc/{PROGRAM}/copyright",
+    CHANGELOG,
+    MANUAL_PAGE,
+}
+
+
+def client_size():
+    """The window's client area, (width, height), as window/form_layout.h gives it to the program."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "window", "form_layout.h")
+    with open(path, encoding="utf-8") as header:
+        found = re.search(r"kClientSize\{(\d+), (\d+)\}", header.read())
+    if found is None:
+        raise Failure(f"{path} gives no kClientSize")
+    return int(found[1]), int(found[2])
+
+
+# What a desktop session or the caller's own settings would leak into a test, besides LC_*: each decides
+# where the program shows and how it looks, or which locale it reads.
+SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
+                     "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "LANGUAGE")
+
+
+def clean_env(base=None, keep=(), also_drop=(), drop_prefixes=("LC_",), **settings):
+    """`base` (this process's environment by default) without SESSION_VARIABLES but those in `keep`, without
+    `also_drop` and the variables that start with one of `drop_prefixes`; then `settings` on top."""
+    base = os.environ if base is None else base
+    dropped = (set(SESSION_VARIABLES) - set(keep)) | set(also_drop)
+    env = {key: value for key, value in base.items()
+           if key not in dropped and not key.startswith(tuple(drop_prefixes))}
+    env.update(settings)
+    return env
 
 
 # The exit code of a test that could not run, which the tests' CTest registrations give as SKIP_RETURN_CODE.
@@ -64,6 +121,47 @@ def limit_run(seconds):
     signal.alarm(seconds)
 
 
+def run_checks(checks, usage, argument_counts=(1,), limit_s=None, work_dir_prefix=None, keep_on_failure=False,
+               say=print):
+    """A test's main(): returns its exit code, 0 when `checks(arguments, work_dir)` passes, 1 when it raises
+    Failure, 2 for a wrong number of arguments (`usage` names them); a missing tool exits as require_tools says.
+
+    `limit_s` bounds the whole run; `work_dir_prefix` asks for a temporary folder, removed at the end unless
+    the test failed and `keep_on_failure` keeps its logs; `say` prints PASSED or FAILED."""
+    arguments = sys.argv[1:]
+    if len(arguments) not in argument_counts:
+        print(f"usage: {sys.argv[0]} {usage}", file=sys.stderr)
+        return 2
+    if limit_s is not None:
+        limit_run(limit_s)
+    work_dir = tempfile.mkdtemp(prefix=work_dir_prefix) if work_dir_prefix else None
+    passed = False
+    try:
+        checks(arguments, work_dir)
+        say("PASSED")
+        passed = True
+        return 0
+    except Failure as failure:
+        say(f"FAILED: {failure}")
+        return 1
+    finally:
+        if limit_s is not None:
+            signal.alarm(0)
+        if work_dir is not None:
+            if passed or not keep_on_failure:
+                shutil.rmtree(work_dir, ignore_errors=True)
+            else:
+                say(f"screenshots and logs kept in {work_dir}")
+
+
+def executable(path):
+    """The absolute path of the program under test; fails unless it can be run."""
+    path = os.path.abspath(path)
+    if not os.access(path, os.X_OK):
+        raise Failure(f"{path} is not an executable file")
+    return path
+
+
 def die_with_parent():
     """For preexec_fn: the child gets SIGKILL if the test is killed outright (as CTest does on its timeout)."""
     try:
@@ -95,6 +193,51 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait(timeout=5)
+
+
+def ending(code):
+    """How a process ended, from its return code, in words."""
+    if code < 0:
+        return f"was killed by {signal.Signals(-code).name}"
+    return f"exited with {code}"
+
+
+class ProgramRun:
+    """One run of the program under test, its standard error kept in a file of `work_dir`."""
+
+    def __init__(self, binary, env, work_dir, label):
+        self.label = label
+        self.stderr_path = os.path.join(work_dir, f"stderr-{label}.txt")
+        with open(self.stderr_path, "wb") as err:
+            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=err, preexec_fn=die_with_parent)
+        step(f"{label}: started zinsberechnung, pid {self.process.pid}")
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as err:
+            return err.read().decode(errors="replace")
+
+    def said(self):
+        """What a failure quotes of the program's output."""
+        return f"stderr: {self.stderr().strip()!r}"
+
+    def still_running_details(self):
+        """What a failure tells about a program that did not end in time."""
+        return self.said()
+
+    def expect_exit_code_0(self, how):
+        try:
+            code = self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{self.label}: zinsberechnung is still running 5 s after {how}; "
+                          f"{self.still_running_details()}") from None
+        if code != 0:
+            raise Failure(f"{self.label}: zinsberechnung {ending(code)} after {how}, expected to exit with 0; "
+                          f"{self.said()}")
+        step(f"{self.label}: exited with 0 after {how}")
+
+    def stop(self):
+        stop(self.process)
 
 
 def _read_line(fd, process, seconds, what):
@@ -237,6 +380,25 @@ path=
 WESTON_SOCKET = "wayland-zins"
 
 
+def wayland_clients_env(server, name, runtime_dir, socket_name, log_path, seconds):
+    """The environment a Wayland client of `server` needs, once the server accepts connections on its socket
+    in `runtime_dir`; failing that within `seconds`, stops the server and fails, quoting its log."""
+    socket_path = os.path.join(runtime_dir, socket_name)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and server.poll() is None:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(socket_path)
+                return {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": socket_name}
+            except OSError:
+                time.sleep(0.05)
+    stop(server)
+    with open(log_path, "rb") as log:
+        said = log.read().decode(errors="replace").strip()
+    raise Failure(f"{name} took no clients within {seconds} s (exit code {server.returncode}); "
+                  f"its log: {said[-2000:]}")
+
+
 def start_weston(env, work_dir, backend="headless", size=(800, 600), scale=1, panel=True, screenshots=False,
                  stderr=None):
     """Starts weston with its own XDG_RUNTIME_DIR; returns (process, the environment its clients need).
@@ -260,20 +422,7 @@ def start_weston(env, work_dir, backend="headless", size=(800, 600), scale=1, pa
     weston = subprocess.Popen(args, env={**env, "XDG_RUNTIME_DIR": runtime_dir}, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=stderr or subprocess.DEVNULL,
                               preexec_fn=die_with_parent)
-    clients_env = {"XDG_RUNTIME_DIR": runtime_dir, "WAYLAND_DISPLAY": WESTON_SOCKET}
-    socket_path = os.path.join(runtime_dir, WESTON_SOCKET)
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline and weston.poll() is None:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-            try:
-                probe.connect(socket_path)
-                return weston, clients_env
-            except OSError:
-                time.sleep(0.05)
-    stop(weston)
-    with open(log_path, "rb") as log:
-        said = log.read().decode(errors="replace").strip()
-    raise Failure(f"weston took no clients within 10 s (exit code {weston.returncode}); its log: {said[-2000:]}")
+    return weston, wayland_clients_env(weston, "weston", runtime_dir, WESTON_SOCKET, log_path, 10)
 
 
 def weston_screenshot(clients_env, env, folder, timeout=10):
@@ -292,6 +441,29 @@ def weston_screenshot(clients_env, env, folder, timeout=10):
     if not written:
         raise Failure("weston-screenshooter wrote no file")
     return os.path.join(folder, written[-1])
+
+
+# qt6ct's dark colour scheme, whose text colour is near white.
+DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
+
+
+def dark_scheme_settings(work_dir):
+    """A private qt6ct configuration in `work_dir` that selects the dark scheme, and the environment that reads it."""
+    require_tools({"qt6ct": "qt6ct"}, files={DARK_SCHEME: "qt6ct"})
+    config_home = os.path.join(work_dir, "config")
+    os.makedirs(os.path.join(config_home, "qt6ct"))
+    with open(os.path.join(config_home, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as conf:
+        conf.write(f"[Appearance]\ncolor_scheme_path={DARK_SCHEME}\ncustom_palette=true\n")
+    return {"XDG_CONFIG_HOME": config_home, "QT_QPA_PLATFORMTHEME": "qt6ct"}
+
+
+def type_calculation(env, capital, rate, days):
+    """Types a calculation from the window's starting focus and presses Berechnen, by keyboard only: the
+    focus starts on Ende, Tab reaches Kapital, Zinssatz, Tage and Berechnen in turn, Space presses it."""
+    for text in (capital, rate, days):
+        run("xdotool", "key", "Tab", "ctrl+a", env=env)
+        run("xdotool", "type", "--", text, env=env)  # type takes all that follows as its text
+    run("xdotool", "key", "Tab", "space", env=env)
 
 
 def read_clipboard(env, expected, seconds=2):
