@@ -219,6 +219,27 @@ build_package() {
     rm -rf "$root"
 }
 
+# Of the given packages, those that apt never removes by itself: the ones Debian marks Protected (on
+# Debian 13 the init system, which a minimal system lacks and the package's dbus brings), and what
+# they depend on or recommend. One a line, sorted.
+kept_by_policy() {
+    local root=$1 packages=$2 package protected=()
+    for package in $packages; do
+        if [ "$(in_system "$root" root dpkg-query -W -f '${Protected}' "$package" 2>/dev/null)" = yes ]; then
+            protected+=("$package")
+        fi
+    done
+    [ ${#protected[@]} -ne 0 ] || return 0
+    local needed
+    needed=$(in_system "$root" root apt-cache depends --recurse --installed --no-suggests --no-conflicts \
+        --no-breaks --no-replaces --no-enhances "${protected[@]}" | grep -v '^[ <]' | sed 's/:.*//' | sort -u)
+    for package in $packages; do
+        if grep -qx "${package%%:*}" <<<"$needed"; then
+            echo "$package"
+        fi
+    done | sort
+}
+
 try_release() {
     local release=$1 root deb_dir=$work/$release-deb
     stage_begin "$release: fresh system and a clone of $commit"
@@ -268,14 +289,20 @@ try_release() {
     if in_system "$root" root dpkg-query -W zinsberechnung >/dev/null 2>&1; then
         left+=("dpkg still knows the package zinsberechnung")
     fi
-    if [ "$before" != "$after" ]; then
-        left+=("packages: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ' || true)")
+    local kept unexplained
+    kept=$(kept_by_policy "$root" "$(comm -13 <(echo "$before") <(echo "$after"))")
+    unexplained=$(diff <(echo "$before") <(comm -23 <(echo "$after") <(echo "$kept")) | grep '^[<>]' || true)
+    if [ -n "$unexplained" ]; then
+        left+=("packages: $(tr '\n' ' ' <<<"$unexplained")")
     fi
     if [ ${#left[@]} -ne 0 ]; then
         printf 'left after the purge: %s\n' "${left[@]}" >&2
         return 1
     fi
     echo "purged: none of its files and none of the packages it brought are left"
+    if [ -n "$kept" ]; then
+        echo "but for those that Debian keeps once installed, protected ones and what they need:" $kept
+    fi
     release_chroot "$root"
     rm -rf "$root"
     stage_end
