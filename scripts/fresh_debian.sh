@@ -221,7 +221,7 @@ build_package() {
 
 # Of the given packages, those that apt never removes by itself: the ones Debian marks Protected (on
 # Debian 13 the init system, which a minimal system lacks and the package's dbus brings), and what
-# they depend on or recommend. One a line, sorted.
+# they depend on, recommend or suggest, which apt's autoremove keeps too. One a line, sorted.
 kept_by_policy() {
     local root=$1 packages=$2 package protected=()
     for package in $packages; do
@@ -231,8 +231,8 @@ kept_by_policy() {
     done
     [ ${#protected[@]} -ne 0 ] || return 0
     local needed
-    needed=$(in_system "$root" root apt-cache depends --recurse --installed --no-suggests --no-conflicts \
-        --no-breaks --no-replaces --no-enhances "${protected[@]}" | grep -v '^[ <]' | sed 's/:.*//' | sort -u)
+    needed=$(in_system "$root" root apt-cache depends --recurse --installed --no-conflicts --no-breaks \
+        --no-replaces --no-enhances "${protected[@]}" | grep -v '^[ <]' | sed 's/:.*//' | sort -u)
     for package in $packages; do
         if grep -qx "${package%%:*}" <<<"$needed"; then
             echo "$package"
