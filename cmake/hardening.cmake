@@ -57,8 +57,9 @@ foreach(flag -fstack-clash-protection -fcf-protection)
 endforeach()
 
 # Each kind of protection: its name, whether it is a compile or a link flag, a pattern that finds
-# it in the given flags and one that finds the project's flags of that kind. Defining _FORTIFY_SOURCE twice with different levels is an error
-# under -Werror, and for the others the later flag would silently undo the packager's choice.
+# it in the given flags and one that finds the project's flags of that kind. Defining
+# _FORTIFY_SOURCE twice with different levels is an error under -Werror, and for the others the
+# later flag would silently undo the packager's choice.
 set(_zins_given_compile "${CMAKE_CXX_FLAGS}")
 set(_zins_given_link "${CMAKE_EXE_LINKER_FLAGS}")
 foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
