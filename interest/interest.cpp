@@ -16,7 +16,7 @@ constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << (kSignificandBits - 1);
 constexpr int kExponentBias = 1023;
 constexpr int kMaxBiasedExponent = 2046;
 constexpr int kSubnormalExponent = -1074;  // of the last bit of a subnormal
-constexpr std::uint64_t kPercentTimesDaysPerYear = 100 * 360;
+constexpr std::uint64_t kPercentTimesDaysPerYear = std::uint64_t{100} * 360;
 
 // A finite, non-zero magnitude as significand × 2^exponent, the significand of exactly 53 bits,
 // also for a subnormal double.
