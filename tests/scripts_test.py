@@ -22,6 +22,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+from tests.support.folders import remove_tree
 from tests.support.processes import clean_env, die_with_parent
 from tests.support.runner import Failure, require_tools, run_checks
 
@@ -90,7 +91,7 @@ class Sandbox:
                 time.monotonic() - started)
 
     def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+        remove_tree(self.dir)
 
 
 def ensure(packages):
@@ -253,9 +254,9 @@ def check_package_lists(box):
     print(f"ok: {len(every)} packages, each named once, and the README names the same")
 
 
-# remove_tree on a chroot-like tree: this machine's folder "host" bound in as the tree's dev/, a mount inside that,
-# and beside the tree a mount whose path begins with the tree's. The tree's name has the characters that
-# /proc/mounts escapes (\040, \134). Run in a private mount namespace, so no mount outlives the check.
+# remove_tree of scripts/lib/common.sh on a chroot-like tree: this machine's folder "host" bound in as the tree's
+# dev/, a mount inside that, and beside the tree a mount whose path begins with the tree's. The tree's name has the
+# characters that /proc/mounts escapes (\040, \134). Run in a private mount namespace, so no mount outlives it.
 REMOVAL = r"""set -euo pipefail; source scripts/lib/common.sh
 tree=$1 host=$2
 mkdir -p "$tree/dev" "$host/pts" "${tree}2"
@@ -265,6 +266,9 @@ mount -t tmpfs scratch "$tree/dev/pts"
 mount -t tmpfs scratch "${tree}2"
 code=0
 remove_tree "$tree" || code=$?
+# Where a mount stayed, the Python tests' own remove_tree must leave the tree as well.
+[ ! -e "$tree" ] || python3 -B -c 'import sys; from tests.support.folders import remove_tree
+sys.exit(remove_tree(sys.argv[1]))' "$tree" || true
 [ -e "$host/precious" ] || echo "LOST: the bound folder's file"
 [ -e "$tree" ] && echo "TREE: still there" || echo "TREE: removed"
 mountpoint -q "${tree}2" || echo "LOST: the mount beside the tree"
@@ -289,7 +293,8 @@ def check_removal_stops_at_a_mount(box):
         namespace = ["unshare", "--mount", "--propagation", "private"] if os.geteuid() == 0 \
             else ["unshare", "--mount", "--map-root-user"]
         result = subprocess.run(namespace + ["/bin/bash", "-c", REMOVAL, "removal", tree, host], cwd=box.dir,
-                                env={"PATH": f"{box.stand_ins}:{box.system}", "LC_ALL": "C.UTF-8"},
+                                env={"PATH": f"{box.stand_ins}:{box.system}", "LC_ALL": "C.UTF-8",
+                                     "PYTHONPATH": os.path.dirname(SCRIPTS)},
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20,
                                 preexec_fn=die_with_parent)
         said = result.stdout + result.stderr
@@ -298,8 +303,8 @@ def check_removal_stops_at_a_mount(box):
             problems.append("the tree was " + ("left" if removed else "removed"))
         if (result.returncode == 0) != removed:
             problems.append(f"exit code {result.returncode}")
-        if not removed and not ("could not be taken down" in said and tree.replace("\\", "") in said.replace("\\", "")):
-            problems.append("no message naming the tree and its mounts")
+        if not removed and not ("could not be taken down" in said and f"left {tree} in place" in said):
+            problems.append("no message of each remove_tree naming the tree and its mounts")
         if problems:
             raise Failure(f"remove_tree with {what}: {'; '.join(problems)}. It said:\n{said}")
         print(f"ok: remove_tree with {what}: the tree {'removed' if removed else 'left, and it says so'}; "
