@@ -111,6 +111,10 @@ new_system() {
     base=$(base_of "$release")
     cp -a "$base" "$root"
     rm -f "$root/.complete"
+    # Its root a mount of its own, as a booted system's is: a mount namespace made inside (unshare,
+    # which the scripts' test uses) needs one to make its mounts private.
+    mount --bind "$root" "$root"
+    mount --make-private "$root"
     mount --rbind /dev "$root/dev"
     mount --make-rslave "$root/dev"
     mount -t proc proc "$root/proc"
