@@ -42,8 +42,8 @@ run_cross_architecture_tests() {
         # Debian's hardening flags are those of this machine's architecture, so they stay out.
         build_project "$dir/project" --toolchain "$repo_root/cmake/cross/linux-gnu.cmake" \
             -DZINS_CROSS_TRIPLET="$triplet" -DCMAKE_FIND_ROOT_PATH="$dir/googletest" \
-            -DZINS_WITH_QT=OFF -DZINS_WITH_BENCHMARKS=OFF -DZINS_WITH_SYSTEM_TESTS=OFF -DZINS_HARDEN=OFF
-        (cd "$dir/project" && ctest --output-on-failure --parallel "$(nproc)")
+            -DZINS_WITH_QT=OFF -DBUILD_TESTING=ON -DZINS_WITH_SYSTEM_TESTS=OFF -DZINS_HARDEN=OFF
+        (cd "$dir/project" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)")
         echo "-- $triplet: built and tested in $((SECONDS - start)) s"
     done
 }
