@@ -54,13 +54,13 @@ void FrmZinsen::calculate() {
     values_.dblKapital = *kapital;
     values_.dblTage = *tage;
     values_.dblZinssatz = *zinssatz;
-    try {
-        values_.dblZinsen = interest::simple_interest(values_.dblKapital, values_.dblZinssatz, values_.dblTage);
-    } catch (const interest::InterestOverflow&) {
+    const auto zinsen = interest::simple_interest(values_.dblKapital, values_.dblZinssatz, values_.dblTage);
+    if (!zinsen) {
         // The window has not changed yet: report, stay in entry mode, keep running.
         window_.showError(kOverflowMessage);
         return;
     }
+    values_.dblZinsen = *zinsen;
 
     window_.setVisible(TextBox::txtZinsen, true);
     window_.setText(TextBox::txtZinsen, interest::amount_text(values_.dblZinsen, separators_));
