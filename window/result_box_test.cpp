@@ -241,7 +241,7 @@ TEST_F(ResultBoxTest, AnAmountTooWideForTheBoxShowsItsStartOrAMark) {
         button("cmdEnde")->setFocus();
         QLineEdit* zinsen = box("txtZinsen");
         // The box keeps its place and size, and holds the whole amount for copying and screen readers.
-        EXPECT_EQ(zinsen->geometry(), kControls[rowOf(kResultBox)].geometry);
+        EXPECT_EQ(zinsen->geometry(), QRect(200, 208, 169, 25));
         EXPECT_EQ(zinsen->text(), amount.zinsen());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(zinsen);
         ASSERT_NE(accessible, nullptr);
