@@ -11,7 +11,16 @@ void QtWindowTest::open(const interest::Separators& separators) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window->form()));
 }
 
-void QtWindowTest::SetUp() { open(interest::test_separators::kGerman); }
+void QtWindowTest::SetUp() {
+    QObject::connect(&dialogWatchdog_, &QTimer::timeout, &dialogWatchdog_, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a dialog was still open after 10 s: " << dialog->windowTitle().toStdString();
+            dialog->close();
+        }
+    });
+    dialogWatchdog_.start(10000);
+    open(interest::test_separators::kGerman);
+}
 
 void QtWindowTest::TearDown() {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog was left open";

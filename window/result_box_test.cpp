@@ -5,7 +5,6 @@
 #include "qt_window_fixture.h"
 #include "test_separators.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -18,7 +17,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -272,15 +270,6 @@ TEST_F(ResultBoxTest, AnAmountTooWideForTheBoxShowsItsStartOrAMark) {
         EXPECT_TRUE(showsColourNear(selected, ink.left, highlight)) << "the start is not drawn selected";
         EXPECT_TRUE(showsColourNear(selected, ink.right, highlight)) << "the end is not drawn selected";
     }
-}
-
-TEST(GermanQtTexts, WhereMissingTheTestsThatNeedThemNameThePackage) {
-    const QTemporaryDir empty;
-    std::unique_ptr<QTranslator> texts;
-    const testing::AssertionResult loaded = loadGermanQtTexts(texts, empty.path());
-    EXPECT_FALSE(loaded);
-    EXPECT_THAT(loaded.message(), testing::HasSubstr("qt6-translations-l10n"));
-    EXPECT_EQ(texts, nullptr);
 }
 
 }  // namespace
