@@ -13,12 +13,12 @@
 
 namespace {
 
-void place(QWidget* control, const QString& name, const QRect& geometry) {
+void place(QWidget* control, const QString& name, QRect geometry) {
     control->setObjectName(name);
     control->setGeometry(geometry);
 }
 
-QLabel* newLabel(QWidget* form, const QString& name, const QRect& geometry, ControlFont font) {
+QLabel* newLabel(QWidget* form, const QString& name, QRect geometry, ControlFont font) {
     auto* label = new QLabel(form);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(label, name, geometry);
@@ -27,7 +27,7 @@ QLabel* newLabel(QWidget* form, const QString& name, const QRect& geometry, Cont
 }
 
 template <typename Box>
-Box* newTextBox(QWidget* form, const QString& name, const QRect& geometry) {
+Box* newTextBox(QWidget* form, const QString& name, QRect geometry) {
     auto* box = new Box(form);
     // Qt's default of 32767 characters would cut a longer paste without a word.
     box->setMaxLength(std::numeric_limits<int>::max());
@@ -36,7 +36,7 @@ Box* newTextBox(QWidget* form, const QString& name, const QRect& geometry) {
     return box;
 }
 
-QPushButton* newButton(QWidget* form, const QString& name, const QRect& geometry) {
+QPushButton* newButton(QWidget* form, const QString& name, QRect geometry) {
     auto* button = new QPushButton(form);
     // A focused button is pressed by Space or Enter; Enter in a text box presses nothing.
     button->setAutoDefault(true);

@@ -14,7 +14,8 @@ std::unique_ptr<QTranslator> germanQtTexts(const QString& folder) {
     return translator;
 }
 
-GermanQtTextsWhenNeeded::GermanQtTextsWhenNeeded(QString folder) : folder_(std::move(folder)) {
+GermanQtTextsWhenNeeded::GermanQtTextsWhenNeeded(QString folder, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)) {
     QAccessible::installActivationObserver(this);
     QCoreApplication::instance()->installEventFilter(this);
     if (QAccessible::isActive()) {

@@ -22,7 +22,8 @@ class GermanQtTextsWhenNeeded final : public QObject, private QAccessible::Activ
     Q_OBJECT
 
 public:
-    explicit GermanQtTextsWhenNeeded(QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    explicit GermanQtTextsWhenNeeded(QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                     QObject* parent = nullptr);
     GermanQtTextsWhenNeeded(const GermanQtTextsWhenNeeded&) = delete;
     GermanQtTextsWhenNeeded& operator=(const GermanQtTextsWhenNeeded&) = delete;
     ~GermanQtTextsWhenNeeded() override;
