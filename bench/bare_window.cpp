@@ -1,6 +1,6 @@
-// The calculator's first frame and nothing of the program's own: the same form, built from the
-// same layout table, with the same start-up texts, but no behaviour, icon, translations or locale
-// work. It is the floor that bench/startup.py compares the calculator's start-up against.
+// The calculator's first frame and nothing of the program's own: the same form class with the
+// same start-up texts, but no behaviour, icon, translations or locale work. It is the floor that
+// bench/startup.py compares the calculator's start-up against.
 #include "form.h"
 #include "start_texts.h"
 #include "utf8_qstring.h"
