@@ -12,13 +12,17 @@ void QtWindowTest::open(const interest::Separators& separators) {
 }
 
 void QtWindowTest::SetUp() {
-    QObject::connect(&dialogWatchdog_, &QTimer::timeout, &dialogWatchdog_, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "a dialog was still open after 10 s: " << dialog->windowTitle().toStdString();
+    // A dialog still open at two checks in a row was left for good.
+    QObject::connect(&dialogWatchdog_, &QTimer::timeout, &dialogWatchdog_, [this] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog != nullptr && dialog == dialogSeen_) {
+            ADD_FAILURE() << "a dialog was still open after 5 s: " << dialog->windowTitle().toStdString();
             dialog->close();
+            dialog = nullptr;
         }
+        dialogSeen_ = dialog;
     });
-    dialogWatchdog_.start(10000);
+    dialogWatchdog_.start(5000);
     open(interest::test_separators::kGerman);
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,7 @@ protected:
 
 private:
     QTimer dialogWatchdog_;
+    QPointer<QWidget> dialogSeen_;
 };
 
 // Qt's German texts for the tests that look at Qt's own texts; only those fail where the
