@@ -3,8 +3,6 @@
 #include "result_box.h"
 
 #include <QAccessible>
-#include <QEvent>
-#include <QTimer>
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,15 +144,4 @@ QString Form::caption(Captioned control) const {
 
 void Form::setCaption(Captioned control, const QString& caption) {
     std::visit([&caption](auto* widget) { widget->setText(caption); }, captioned(control));
-}
-
-void Form::changeEvent(QEvent* event) {
-    // The window has one size, yet Qt's own frame, which GNOME's Wayland session leaves to Qt 6.4,
-    // offers to maximise it whatever its flags, and GNOME grants it: the window would only move
-    // to the corner. Asked back to its normal state, it returns to its place. Queued, so that Qt
-    // has taken the new state before it is undone.
-    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized)) {
-        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
-    }
-    QWidget::changeEvent(event);
 }

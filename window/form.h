@@ -49,9 +49,6 @@ public:
     QString caption(Captioned control) const;
     void setCaption(Captioned control, const QString& caption);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     std::variant<QLabel*, QPushButton*> captioned(Captioned control) const;
 

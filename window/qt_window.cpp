@@ -1,6 +1,7 @@
 #include "qt_window.h"
 
 #include "program_icon.h"
+#include "wayland_frame.h"
 
 #include <QMessageBox>
 
@@ -22,6 +23,11 @@ QtWindow::QtWindow(interest::Separators separators)
                      [this] { behaviour_.cmdBerechnenClick(); });
     QObject::connect(&form_.control<rowOf("cmdEnde")>(), &QPushButton::clicked, &form_,
                      [this] { behaviour_.cmdEndeClick(); });
+}
+
+void QtWindow::show() {
+    form_.show();
+    keepFrameFromMaximising(*form_.windowHandle());
 }
 
 void QtWindow::setWindowCaption(const std::string& caption) { form_.setWindowTitle(toQString(caption)); }
