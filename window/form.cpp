@@ -28,7 +28,7 @@ QWidget* newControl(const ControlLayout& layout, QWidget* parent) {
             return label;
         }
         case ControlKind::textBox: {
-            QLineEdit* box = layout.name == kResultBox ? new ResultBox(parent) : new QLineEdit(parent);
+            QLineEdit* box = layout.name == kResultBox ? new ResultBox(parent) : new AmountBox(parent);
             // Qt's default of 32767 characters would cut a longer paste without a word.
             box->setMaxLength(std::numeric_limits<int>::max());
             return box;

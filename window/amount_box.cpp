@@ -1,0 +1,157 @@
+#include "amount_box.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Qt lays out a line in 26.6 fixed point, whose positions overflow past 2^25 pixels; a text that
+// could come near that is drawn here, whatever its glyphs.
+constexpr std::int64_t kQtLayoutLimit = std::int64_t{1} << 24;
+// An amount's text has at most about 430 characters; a longer text is no amount to show whole.
+constexpr qsizetype kLongestTip = 1000;
+constexpr qsizetype kTipLineLength = 48;
+
+}  // namespace
+
+AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, &AmountBox::adjust);
+    // Which end of a long text is shown follows the cursor.
+    connect(this, &QLineEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
+}
+
+void AmountBox::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::FontChange || type == QEvent::ReadOnlyChange || type == QEvent::StyleChange) &&
+        !adjusting_) {
+        adjust();
+    }
+}
+
+void AmountBox::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    adjust();
+}
+
+bool AmountBox::tooLongForQt() const {
+    return static_cast<std::int64_t>(text().size()) * QFontMetrics(font()).maxWidth() >= kQtLayoutLimit;
+}
+
+bool AmountBox::fits(const QFont& font) const {
+    // As QLineEdit reckons whether a text fits: its width, the bearings that reach past it, and a
+    // pixel for the cursor; one more for the rounding of fractional glyph positions.
+    const QFontMetrics metrics(font);
+    const int needed = std::max(0, -metrics.minLeftBearing()) +
+                       static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text()))) + 2 +
+                       std::max(0, -metrics.minRightBearing());
+    return needed <= textArea().width();
+}
+
+void AmountBox::adjust() {
+    adjusting_ = true;
+    fitFont();
+    drawnHere_ = tooLongForQt() || (isReadOnly() && !fits(font()));
+    adjusting_ = false;
+    const bool tip = drawnHere_ && isReadOnly() && text().size() <= kLongestTip;
+    setToolTip(tip ? brokenIntoLines(text(), kTipLineLength) : QString());
+    update();
+}
+
+QRect AmountBox::textArea() const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    // QLineEdit keeps 2 px at the sides and 1 px above and below between its contents and the text.
+    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins())
+        .adjusted(2, 1, -2, -1);
+}
+
+void AmountBox::paintEvent(QPaintEvent* event) {
+    if (!drawnHere_) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+
+    // Where QLineEdit would draw a right-aligned text: its bearings inside, 2 px kept for the cursor.
+    const QRect area = textArea();
+    const QFontMetrics whole(font());
+    const int left = area.left() + std::max(0, -whole.minLeftBearing());
+    const int right = area.right() + 1 - 2 - std::max(0, -whole.minRightBearing());
+
+    const QString all = text();
+    const bool fromEnd = isReadOnly() || cursorPosition() * 2 >= all.size();
+    // Enough characters to fill the box however narrow they are drawn.
+    const qsizetype enough = std::min<qsizetype>(all.size(), (4 * qsizetype{area.width()}) + 16);
+    const QString piece = fromEnd ? all.right(enough) : all.left(enough);
+    const QFontMetricsF metrics(font());
+    QString shown = metrics.elidedText(piece, fromEnd ? Qt::ElideLeft : Qt::ElideRight, right - left);
+    const QString mark(QChar(0x2026));
+    if (shown == piece) {
+        shown = fromEnd ? mark + piece : piece + mark;
+    }
+    // Qt's mark is the ellipsis character, or three full stops in a font without it.
+    const qsizetype markLength = shown.startsWith(mark) || shown.endsWith(mark) ? 1 : 3;
+    const qsizetype kept = shown.size() - markLength;
+    const qsizetype before = fromEnd ? markLength : 0;  // the mark's length before the shown digits
+    const qsizetype first = fromEnd ? all.size() - kept : 0;  // the text's index of the first shown digit
+
+    const double width = metrics.horizontalAdvance(shown);
+    // One line's height, centred as QLineEdit centres it, so that a selection looks as Qt draws one.
+    const int height = whole.height();
+    const int top = area.top() + ((area.height() - height + 1) / 2);
+    const QRectF line(fromEnd ? right - width : left, top, width, height);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown);
+
+    const auto xAt = [&](qsizetype shownIndex) { return line.left() + metrics.horizontalAdvance(shown.left(shownIndex)); };
+    if (hasFocus() && !isReadOnly()) {
+        const qsizetype cursor = cursorPosition();
+        if (cursor >= first && cursor <= first + kept) {
+            const double x = std::min(xAt(before + cursor - first), line.right() - 1);
+            painter.fillRect(QRectF(x, line.top(), 1, line.height()), palette().color(QPalette::Text));
+        }
+    }
+    if (!hasSelectedText()) return;
+    // The selection as shown: a mark counts as selected where any character it hides is.
+    const qsizetype start = selectionStart();
+    const qsizetype end = selectionEnd();
+    const qsizetype from = start < first ? 0 : start <= first + kept ? before + start - first : before + kept;
+    const qsizetype to = end < first ? before : end <= first + kept ? before + end - first : shown.size();
+    const QRectF selected(xAt(from), line.top(), xAt(to) - xAt(from), line.height());
+    painter.setClipRect(selected);
+    painter.fillRect(selected, palette().brush(QPalette::Highlight));
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+QString brokenIntoLines(const QString& text, qsizetype width) {
+    QString lines;
+    qsizetype lineStart = 0;
+    qsizetype lastBreak = 0;  // just after the last character that is no digit
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isDigit()) lastBreak = i + 1;
+        const qsizetype length = i + 1 - lineStart;
+        if (i + 1 == text.size()) break;
+        if (length >= width && lastBreak > lineStart) {
+            lines += text.mid(lineStart, lastBreak - lineStart) + QLatin1Char('\n');
+            lineStart = lastBreak;
+        } else if (length >= 2 * width) {
+            lines += text.mid(lineStart, length) + QLatin1Char('\n');
+            lineStart = i + 1;
+        }
+    }
+    return lines + text.mid(lineStart);
+}
