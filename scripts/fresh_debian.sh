@@ -50,10 +50,12 @@ stage_end() {
     printf '==== %s: done in %d s ====\n' "$stage_name" "$took"
 }
 
-# Ends every process whose root is inside the given folder, then takes its mounts down.
-release_chroot() {
-    local root=$1 pid link
-    [ -d "$root" ] || return 0
+# Ends every process whose root is the given system's folder, then removes the folder with
+# remove_tree: its mounts first, and nothing if one of them stays.
+remove_system() {
+    local root signal link pid
+    [ -d "$1" ] || return 0
+    root=$(realpath -e -- "$1")
     for signal in TERM KILL; do
         for link in /proc/[0-9]*/root; do
             pid=${link#/proc/}
@@ -64,24 +66,17 @@ release_chroot() {
         done
         sleep 1
     done
-    local mounts
-    mounts=$(awk -v root="$root" 'index($2, root "/") == 1 { print $2 }' /proc/mounts | sort -r)
-    for mount in $mounts; do
-        umount -l "$mount" 2>/dev/null || true
-    done
+    remove_tree "$root"
 }
 
+# Each system is removed on its own, so that one whose mount stays leaves the others removed; the
+# work folder goes only once nothing is mounted inside it.
 cleanup() {
     local root
     for root in "$work"/*/; do
-        release_chroot "${root%/}"
+        remove_system "${root%/}" || true
     done
-    # -xdev: never into a mount that is somehow still there.
-    if [ -z "$(awk -v w="$work" 'index($2, w "/") == 1' /proc/mounts)" ]; then
-        rm -rf "$work"
-    else
-        echo "left $work in place: something is still mounted inside it" >&2
-    fi
+    remove_tree "$work"
 }
 trap cleanup EXIT
 # Stopped by a signal, the script still ends the systems' processes and takes their mounts down.
@@ -91,7 +86,9 @@ trap 'exit 130' INT TERM
 base_of() {
     local release=$1 base=$cache/$release-base
     if [ ! -e "$base/.complete" ]; then
-        rm -rf "$base" "$base.partial"
+        # debootstrap mounts /proc and /sys in the system it makes, and a stopped one leaves them.
+        remove_tree "$base"
+        remove_tree "$base.partial"
         mkdir -p "$cache/$release-archives"
         debootstrap --variant=minbase --include=git,sudo --cache-dir="$cache/$release-archives" \
             "$release" "$base.partial" "$mirror" >"$cache/$release-debootstrap.log" 2>&1 || {
@@ -146,9 +143,14 @@ in_system() {
 window_shows() {
     local root=$1 seconds=$2 lang=$3
     shift 3
-    env -i PATH=/usr/bin:/bin python3 "$repo_root/scripts/lib/window_shows.py" "$seconds" \
+    env -i PATH=/usr/bin:/bin PYTHONPATH="$repo_root" python3 -B -m tests.window_shows "$seconds" \
         env HOME=/home/tester USER=tester LOGNAME=tester TERM=dumb LANG="$lang" PATH=/usr/local/bin:/usr/bin:/bin \
         /usr/sbin/chroot --userspec="$tester_uid:$tester_uid" "$root" "$@"
+}
+
+# apt-get update in the system; its log shows only if it fails.
+update_package_lists() {
+    in_system "$1" root /bin/bash -c 'apt-get update -q >/tmp/update.log 2>&1 || { cat /tmp/update.log; exit 1; }'
 }
 
 # What the system has installed, one package a line.
@@ -171,7 +173,8 @@ build_package() {
     chown -R "$tester_uid:$tester_uid" "$home"
 
     echo "The package without its tests, in ~/first, with only the Build-Depends of the nocheck profile:"
-    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung && apt-get update -q >/dev/null &&
+    update_package_lists "$root"
+    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung &&
         DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --build-profiles=nocheck ./ >/tmp/build-dep.log 2>&1 ||
         { cat /tmp/build-dep.log; exit 1; }'
     local present
@@ -215,8 +218,7 @@ build_package() {
 
     mkdir -p "$deb_dir"
     cp "$home"/zinsberechnung_*.deb "$deb_dir/"
-    release_chroot "$root"
-    rm -rf "$root"
+    remove_system "$root"
 }
 
 # Of the given packages, those that apt never removes by itself: the ones Debian marks Protected (on
@@ -257,8 +259,7 @@ try_release() {
 
     stage_begin "$release: CI=true scripts/test.sh as root"
     CI=true in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung && scripts/test.sh'
-    release_chroot "$root"
-    rm -rf "$root"
+    remove_system "$root"
     stage_end
 
     stage_begin "$release: the Debian package, built as the README builds it, twice the same"
@@ -271,8 +272,8 @@ try_release() {
     before=$(installed_packages "$root")
     cp "$deb_dir"/zinsberechnung_*.deb "$root/tmp/"
     deb=$(cd "$root/tmp" && echo zinsberechnung_*.deb)
-    in_system "$root" root /bin/bash -c "apt-get update -q >/dev/null &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/$deb >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }"
+    update_package_lists "$root"
+    in_system "$root" root /bin/bash -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/$deb >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }"
     echo "installed with $(comm -13 <(echo "$before") <(installed_packages "$root") | wc -l) packages it brought"
     local files
     files=$(in_system "$root" root dpkg-query -L zinsberechnung)
@@ -303,8 +304,7 @@ try_release() {
     if [ -n "$kept" ]; then
         echo "but for those that Debian keeps once installed, protected ones and what they need:" $kept
     fi
-    release_chroot "$root"
-    rm -rf "$root"
+    remove_system "$root"
     stage_end
 }
 

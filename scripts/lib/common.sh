@@ -14,6 +14,43 @@ on_error() {
 }
 trap 'on_error $? "$BASH_COMMAND"' ERR
 
+# The mount points at and under the given absolute folder, one a line, the last mounted first: the
+# order to take them down in. /proc/mounts writes a space in a path as \040, a backslash as \134.
+mounts_under() {
+    local tree=$1 fields=() mount found=()
+    while read -r -a fields; do
+        printf -v mount '%b' "${fields[1]}"
+        if [ "$mount" = "$tree" ] || [[ $mount == "$tree"/* ]]; then
+            found=("$mount" "${found[@]}")
+        fi
+    done </proc/mounts
+    [ ${#found[@]} -eq 0 ] || printf '%s\n' "${found[@]}"
+}
+
+# Removes a folder that may hold mounts, such as a chroot's /dev bound to this machine's own: takes
+# its mounts down, the last mounted first, and removes it only once /proc/mounts shows none left
+# under it, and even then never beyond its own file system. If a mount stays, it says so, leaves the
+# folder as it is and fails.
+remove_tree() {
+    local tree mount left
+    tree=$(realpath -m -- "$1")
+    if [ "$tree" = / ]; then
+        echo "remove_tree: will not remove /" >&2
+        return 1
+    fi
+    while IFS= read -r mount; do
+        # A mount still in use is at least detached; whether any is left, /proc/mounts says below.
+        umount -- "$mount" 2>/dev/null || umount --lazy -- "$mount" || true
+    done < <(mounts_under "$tree")
+    left=$(mounts_under "$tree")
+    if [ -n "$left" ]; then
+        printf 'Left %s in place, not removed: these mounts inside it could not be taken down:\n%s\n' \
+            "$tree" "$left" >&2
+        return 1
+    fi
+    rm -rf --one-file-system -- "$tree"
+}
+
 # Installs those of the given Debian packages that are not installed yet. Where it cannot, it says
 # what to do instead and ends the script.
 ensure_packages() {
