@@ -91,7 +91,7 @@ void AmountBox::paintEvent(QPaintEvent* event) {
     const int right = area.right() + 1 - 2 - std::max(0, -whole.minRightBearing());
 
     const QString all = text();
-    const bool fromEnd = isReadOnly() || cursorPosition() * 2 >= all.size();
+    const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= all.size();
     // Enough characters to fill the box however narrow they are drawn.
     const qsizetype enough = std::min<qsizetype>(all.size(), (4 * qsizetype{area.width()}) + 16);
     const QString piece = fromEnd ? all.right(enough) : all.left(enough);
@@ -116,7 +116,9 @@ void AmountBox::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown);
 
-    const auto xAt = [&](qsizetype shownIndex) { return line.left() + metrics.horizontalAdvance(shown.left(shownIndex)); };
+    const auto xAt = [&](qsizetype shownIndex) {
+        return line.left() + metrics.horizontalAdvance(shown.left(shownIndex));
+    };
     if (hasFocus() && !isReadOnly()) {
         const qsizetype cursor = cursorPosition();
         if (cursor >= first && cursor <= first + kept) {

@@ -386,7 +386,8 @@ TEST(BrokenIntoLines, BreaksAfterSeparatorsOrWhereNoneIs) {
     const std::array<Case, 4> cases{{
         {QStringLiteral("1.234,50"), {QStringLiteral("1.234,50")}},
         {QStringLiteral("123.456.789,00"), {QStringLiteral("123.456."), QStringLiteral("789,00")}},
-        {QStringLiteral("1\u202f234\u202f567\u202f890"), {QStringLiteral("1\u202f234\u202f"), QStringLiteral("567\u202f890")}},
+        {QStringLiteral("1\u202f234\u202f567\u202f890"),
+         {QStringLiteral("1\u202f234\u202f"), QStringLiteral("567\u202f890")}},
         {QStringLiteral("12345678901234567"), {QStringLiteral("1234567890123456"), QStringLiteral("7")}},
     }};
     for (const Case& c : cases) {
