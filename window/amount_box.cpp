@@ -122,7 +122,7 @@ void AmountBox::paintEvent(QPaintEvent* event) {
     if (hasFocus() && !isReadOnly()) {
         const qsizetype cursor = cursorPosition();
         if (cursor >= first && cursor <= first + kept) {
-            const double x = std::min(xAt(before + cursor - first), line.right() - 1);
+            const double x = xAt(before + cursor - first);  // at the end, in the room kept for it
             painter.fillRect(QRectF(x, line.top(), 1, line.height()), palette().color(QPalette::Text));
         }
     }
