@@ -84,11 +84,12 @@ void AmountBox::paintEvent(QPaintEvent* event) {
     initStyleOption(&panel);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
 
-    // Where QLineEdit would draw a right-aligned text: its bearings inside, 2 px kept for the cursor.
+    // Where QLineEdit draws a right-aligned text that fits, measured on Qt 6.4 and 6.8: 2 px kept for
+    // the cursor. (The font's bearings, which decide whether a text fits, move it no further.)
     const QRect area = textArea();
     const QFontMetrics whole(font());
-    const int left = area.left() + std::max(0, -whole.minLeftBearing());
-    const int right = area.right() + 1 - 2 - std::max(0, -whole.minRightBearing());
+    const int left = area.left();
+    const int right = area.right() + 1 - 2;
 
     const QString all = text();
     const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= all.size();
