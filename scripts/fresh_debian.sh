@@ -3,12 +3,13 @@
 # systems of each supported Debian release (debootstrap --variant=minbase, plus git and sudo), with
 # nothing installed by hand. For each release, from a clone of the commit under test (HEAD):
 #   1. scripts/run.sh as a user with sudo, in a private Xvfb: it installs, builds, shows the window;
-#   2. CI=true scripts/test.sh as root: every test and check;
-#   3. in a second fresh system, the Debian source and binary package as the README builds them
+#   2. a plain cmake build there, with only the program's packages, builds the program;
+#   3. CI=true scripts/test.sh as root: every test and check;
+#   4. in a second fresh system, the Debian source and binary package as the README builds them
 #      (apt-get build-dep, then dpkg-buildpackage as the user), after a first build without the
 #      tests' packages in another folder, whose .deb files must be the same byte for byte; lintian
 #      on both packages, and autopkgtest against the built package;
-#   4. in a third fresh system: apt installs the package, the program shows its window, and a purge
+#   5. in a third fresh system: apt installs the package, the program shows its window, and a purge
 #      leaves nothing of it and of what it brought.
 # Needs root (debootstrap, chroot, mounts). Keeps each release's pristine base system and the
 # downloaded .deb files in $ZINS_FRESH_CACHE (default /var/cache/zinsberechnung-fresh) between
@@ -110,6 +111,10 @@ new_system() {
     base=$(base_of "$release")
     cp -a "$base" "$root"
     rm -f "$root/.complete"
+    # Its root a mount of its own, as a booted system's is: a mount namespace made inside (unshare,
+    # which the scripts' test uses) needs one to make its mounts private.
+    mount --bind "$root" "$root"
+    mount --make-private "$root"
     mount --rbind /dev "$root/dev"
     mount --make-rslave "$root/dev"
     mount -t proc proc "$root/proc"
@@ -255,6 +260,15 @@ try_release() {
 
     stage_begin "$release: scripts/run.sh as a user with sudo shows the window"
     window_shows "$root" 3600 C.UTF-8 /bin/bash -c 'cd ~/zinsberechnung && exec scripts/run.sh'
+    stage_end
+
+    stage_begin "$release: a plain cmake build with only the program's packages"
+    # What run.sh installed and nothing of the tests': the README's plain build must still build the
+    # program, and name the packages that the tests would need. Not under CI=true, which asks for them.
+    in_system "$root" tester env -u CI /bin/bash -c 'cd ~/zinsberechnung && mkdir -p build &&
+        { cmake -S . -B build/plain && cmake --build build/plain --parallel "$(nproc)"; } >build/plain.log 2>&1 ||
+            { tail -n 60 build/plain.log; exit 1; }
+        grep -A 3 "without its tests" build/plain.log && test -x build/plain/window/zinsberechnung'
     stage_end
 
     stage_begin "$release: CI=true scripts/test.sh as root"

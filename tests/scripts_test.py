@@ -153,7 +153,7 @@ def check_run_on_wayland_without_sudo(box):
     box.stand_in("cmake", "exit 1")
     result = box.run("scripts/run.sh", {"WAYLAND_DISPLAY": "wayland-0"})
     expect_guidance("scripts/run.sh on Wayland, packages missing, no sudo", result,
-                    ("apt-get install cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation "
+                    ("apt-get install cmake make g++ dpkg-dev qt6-base-dev qt6-translations-l10n fonts-liberation "
                      "fonts-dejavu-core qt6-wayland\n",))
     if "cmake" in box.called():
         raise Failure("scripts/run.sh ran cmake although it could not install what the build needs")

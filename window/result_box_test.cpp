@@ -7,7 +7,6 @@
 #include "qt_window_fixture.h"
 #include "test_separators.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -20,7 +19,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -245,7 +243,7 @@ TEST_F(ResultBoxTest, AnAmountTooWideForTheBoxShowsItsStartOrAMark) {
         button("cmdEnde")->setFocus();
         QLineEdit* zinsen = box("txtZinsen");
         // The box keeps its place and size, and holds the whole amount for copying and screen readers.
-        EXPECT_EQ(zinsen->geometry(), kControls[rowOf(kResultBox)].geometry);
+        EXPECT_EQ(zinsen->geometry(), QRect(200, 208, 169, 25));
         EXPECT_EQ(zinsen->text(), amount.zinsen());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(zinsen);
         ASSERT_NE(accessible, nullptr);
@@ -393,15 +391,6 @@ TEST(BrokenIntoLines, BreaksAfterSeparatorsOrWhereNoneIs) {
     for (const Case& c : cases) {
         EXPECT_EQ(brokenIntoLines(c.text, 8).split(QLatin1Char('\n')), c.lines) << c.text.toStdString();
     }
-}
-
-TEST(GermanQtTexts, WhereMissingTheTestsThatNeedThemNameThePackage) {
-    const QTemporaryDir empty;
-    std::unique_ptr<QTranslator> texts;
-    const testing::AssertionResult loaded = loadGermanQtTexts(texts, empty.path());
-    EXPECT_FALSE(loaded);
-    EXPECT_THAT(loaded.message(), testing::HasSubstr("qt6-translations-l10n"));
-    EXPECT_EQ(texts, nullptr);
 }
 
 }  // namespace

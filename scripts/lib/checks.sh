@@ -37,7 +37,7 @@ make_scratch_folder() {
 run_sanitized_tests() {
     local build_dir=$repo_root/build/sanitize
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-        -DZINS_SANITIZE=address,undefined -DZINS_WITH_BENCHMARKS=OFF
+        -DZINS_SANITIZE=address,undefined -DBUILD_TESTING=ON
     (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --tests-regex '\.')
 }
 
@@ -49,7 +49,7 @@ run_sanitized_tests() {
 run_fuzzers() {
     local seconds=$1 round=5 build_dir=$repo_root/build/fuzz
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZINS_WITH_QT=OFF -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF -DZINS_WITH_FUZZERS=ON \
+        -DZINS_WITH_QT=OFF -DBUILD_TESTING=OFF -DZINS_WITH_FUZZERS=ON \
         -DZINS_SANITIZE=address,undefined
     local work target i targets=(read_number amount_text) runs=() seeds=() found=$build_dir/found
     make_scratch_folder work

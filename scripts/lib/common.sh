@@ -97,22 +97,24 @@ MESSAGE
     fi
 }
 
-# What building the program needs, and what it needs to look right at run time: its fonts (DejaVu
-# is the sans-serif Qt's buttons fall back to without a desktop), the German texts of Qt's
-# dialogs, and Qt's Wayland platform for Wayland desktops.
-program_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation fonts-dejavu-core
-    qt6-wayland)
+# What building the program needs (dpkg-dev for Debian's hardening flags), and what it needs to look
+# right at run time: its fonts (DejaVu is the sans-serif Qt's buttons fall back to without a
+# desktop), the German texts of Qt's dialogs, and Qt's Wayland platform for Wayland desktops.
+program_packages=(cmake make g++ dpkg-dev qt6-base-dev qt6-translations-l10n fonts-liberation
+    fonts-dejavu-core qt6-wayland)
 
 # What the tests need besides: GoogleTest and GoogleMock, Google Benchmark, an X server with the
 # tools that drive the window, the screen reader's stack, Wayland compositors, and what builds
 # and checks the Debian package.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib xvfb x11-utils xdotool
-    xclip desktop-file-utils appstream dpkg-dev file python3-pyatspi at-spi2-core dbus qt6ct orca
+    xclip desktop-file-utils appstream file python3-pyatspi at-spi2-core dbus qt6ct orca
     speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential)
 
 # The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
-# Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
-check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
+# Debian 13) through Debian's unversioned packages, so no release needs an edit of its own. Then
+# the cross compilers, GoogleTest's source and qemu-user for the tests on other architectures.
+check_packages=(clang libclang-rt-dev llvm clang-tidy clazy g++-i686-linux-gnu g++-arm-linux-gnueabihf
+    g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-powerpc64le-linux-gnu googletest qemu-user-static)
 
 # Configures and builds into the given folder, with further CMake options after it. CMake's
 # configure report goes to configure.log in that folder and shows only if configuring fails: it
