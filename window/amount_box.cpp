@@ -74,6 +74,49 @@ QRect AmountBox::textArea() const {
         .adjusted(2, 1, -2, -1);
 }
 
+namespace {
+
+// The part of a text that fits a width, with a mark where the text goes on, and where its digits
+// stand in the text.
+struct ShownPart {
+    QString text;
+    qsizetype before = 0;  // the length of the mark before the shown digits
+    qsizetype first = 0;   // the text's index of the first shown digit
+    qsizetype kept = 0;    // how many of the text's characters are shown
+
+    // Where a text position stands in the shown part; a mark counts as selected where any
+    // character it hides is.
+    qsizetype startAt(qsizetype position) const {
+        if (position < first) return 0;
+        return position <= first + kept ? before + position - first : before + kept;
+    }
+    qsizetype endAt(qsizetype position) const {
+        if (position < first) return before;
+        return position <= first + kept ? before + position - first : text.size();
+    }
+};
+
+ShownPart shownPart(const QString& all, bool fromEnd, const QFontMetricsF& metrics, int width) {
+    // Enough characters to fill the box however narrow they are drawn.
+    const qsizetype enough = std::min<qsizetype>(all.size(), (4 * qsizetype{width}) + 16);
+    const QString piece = fromEnd ? all.right(enough) : all.left(enough);
+    ShownPart part{metrics.elidedText(piece, fromEnd ? Qt::ElideLeft : Qt::ElideRight, width)};
+    const QString mark(QChar(0x2026));
+    // Qt would scroll a text that its bearings push past the box, though its glyphs fit: shown whole.
+    const bool showsAll = part.text == piece && enough == all.size();
+    if (part.text == piece && !showsAll) {
+        part.text = fromEnd ? mark + piece : piece + mark;
+    }
+    // Qt's mark is the ellipsis character, or three full stops in a font without it.
+    const qsizetype markLength = showsAll ? 0 : part.text.startsWith(mark) || part.text.endsWith(mark) ? 1 : 3;
+    part.kept = part.text.size() - markLength;
+    part.before = fromEnd ? markLength : 0;
+    part.first = fromEnd ? all.size() - part.kept : 0;
+    return part;
+}
+
+}  // namespace
+
 void AmountBox::paintEvent(QPaintEvent* event) {
     if (!drawnHere_) {
         QLineEdit::paintEvent(event);
@@ -87,57 +130,38 @@ void AmountBox::paintEvent(QPaintEvent* event) {
     // Where QLineEdit draws a right-aligned text that fits, measured on Qt 6.4 and 6.8: 2 px kept for
     // the cursor. (The font's bearings, which decide whether a text fits, move it no further.)
     const QRect area = textArea();
-    const QFontMetrics whole(font());
     const int left = area.left();
     const int right = area.right() + 1 - 2;
-
-    const QString all = text();
-    const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= all.size();
-    // Enough characters to fill the box however narrow they are drawn.
-    const qsizetype enough = std::min<qsizetype>(all.size(), (4 * qsizetype{area.width()}) + 16);
-    const QString piece = fromEnd ? all.right(enough) : all.left(enough);
+    const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= text().size();
     const QFontMetricsF metrics(font());
-    QString shown = metrics.elidedText(piece, fromEnd ? Qt::ElideLeft : Qt::ElideRight, right - left);
-    const QString mark(QChar(0x2026));
-    if (shown == piece) {
-        shown = fromEnd ? mark + piece : piece + mark;
-    }
-    // Qt's mark is the ellipsis character, or three full stops in a font without it.
-    const qsizetype markLength = shown.startsWith(mark) || shown.endsWith(mark) ? 1 : 3;
-    const qsizetype kept = shown.size() - markLength;
-    const qsizetype before = fromEnd ? markLength : 0;  // the mark's length before the shown digits
-    const qsizetype first = fromEnd ? all.size() - kept : 0;  // the text's index of the first shown digit
+    const ShownPart shown = shownPart(text(), fromEnd, metrics, right - left);
 
-    const double width = metrics.horizontalAdvance(shown);
+    const double width = metrics.horizontalAdvance(shown.text);
     // One line's height, centred as QLineEdit centres it, so that a selection looks as Qt draws one.
-    const int height = whole.height();
+    const int height = QFontMetrics(font()).height();
     const int top = area.top() + ((area.height() - height + 1) / 2);
     const QRectF line(fromEnd ? right - width : left, top, width, height);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
 
     const auto xAt = [&](qsizetype shownIndex) {
-        return line.left() + metrics.horizontalAdvance(shown.left(shownIndex));
+        return line.left() + metrics.horizontalAdvance(shown.text.left(shownIndex));
     };
-    if (hasFocus() && !isReadOnly()) {
-        const qsizetype cursor = cursorPosition();
-        if (cursor >= first && cursor <= first + kept) {
-            const double x = xAt(before + cursor - first);  // at the end, in the room kept for it
-            painter.fillRect(QRectF(x, line.top(), 1, line.height()), palette().color(QPalette::Text));
-        }
+    const qsizetype cursor = cursorPosition();
+    if (hasFocus() && !isReadOnly() && cursor >= shown.first && cursor <= shown.first + shown.kept) {
+        // At the end, in the room kept for it.
+        const double x = xAt(shown.startAt(cursor));
+        painter.fillRect(QRectF(x, line.top(), 1, line.height()), palette().color(QPalette::Text));
     }
     if (!hasSelectedText()) return;
-    // The selection as shown: a mark counts as selected where any character it hides is.
-    const qsizetype start = selectionStart();
-    const qsizetype end = selectionEnd();
-    const qsizetype from = start < first ? 0 : start <= first + kept ? before + start - first : before + kept;
-    const qsizetype to = end < first ? before : end <= first + kept ? before + end - first : shown.size();
+    const qsizetype from = shown.startAt(selectionStart());
+    const qsizetype to = shown.endAt(selectionEnd());
     const QRectF selected(xAt(from), line.top(), xAt(to) - xAt(from), line.height());
     painter.setClipRect(selected);
     painter.fillRect(selected, palette().brush(QPalette::Highlight));
     painter.setPen(palette().color(QPalette::HighlightedText));
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
 }
 
 QString brokenIntoLines(const QString& text, qsizetype width) {

@@ -23,7 +23,7 @@ class AmountBox : public QLineEdit {
 public:
     explicit AmountBox(QWidget* parent = nullptr);
 
-    // Whether the box shows its text only in part, with the mark.
+    // Whether the box draws its text itself: in part, with the mark, unless its glyphs just fit.
     bool isCut() const { return drawnHere_; }
 
 protected:
