@@ -83,7 +83,12 @@ void BM_Click_QLocale(benchmark::State& state) {
             state.SkipWithError("an input was not read");
             break;
         }
-        QString text = locale.toString(interest::simple_interest(capital, rate, days).value(), 'f', 2) + euro;
+        const auto zinsen = interest::simple_interest(capital, rate, days);
+        if (!zinsen) {
+            state.SkipWithError("the interest overflowed");
+            break;
+        }
+        QString text = locale.toString(*zinsen, 'f', 2) + euro;
         benchmark::DoNotOptimize(text);
     }
 }
@@ -100,8 +105,12 @@ void BM_Click_Floor(benchmark::State& state) {
             const std::string& text = texts[i];
             std::from_chars(text.data(), text.data() + text.size(), values[i]);
         }
-        const double result = interest::simple_interest(values[0], values[1], values[2]).value();
-        std::snprintf(buffer.data(), buffer.size(), "%.2f \u20AC", result);
+        const auto zinsen = interest::simple_interest(values[0], values[1], values[2]);
+        if (!zinsen) {
+            state.SkipWithError("the interest overflowed");
+            break;
+        }
+        std::snprintf(buffer.data(), buffer.size(), "%.2f \u20AC", *zinsen);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }

@@ -36,6 +36,10 @@ Binary binary_of(double magnitude) {
     return {fraction | kHiddenBit, biased - kExponentBias - (kSignificandBits - 1)};
 }
 
+// The number of bits up to the highest one; std::bit_width gives the same, but as an unsigned
+// type before GCC 13 and as an int after it.
+int bit_length(std::uint64_t value) { return 64 - std::countl_zero(value); }
+
 // `value` ÷ 2^`bits`, rounded to nearest, ties to even; `sticky` for a non-zero part of the exact
 // value already dropped below `value`.
 std::uint64_t shift_rounded(std::uint64_t value, int bits, bool sticky) {
@@ -50,7 +54,7 @@ std::uint64_t shift_rounded(std::uint64_t value, int bits, bool sticky) {
 
 // `value` × 2^`exponent`, `value` of 53 to 64 bits, rounded to 53 bits; `sticky` as above.
 Binary rounded(std::uint64_t value, int exponent, bool sticky) {
-    const int bits = static_cast<int>(std::bit_width(value)) - kSignificandBits;
+    const int bits = bit_length(value) - kSignificandBits;
     std::uint64_t significand = shift_rounded(value, bits, sticky);
     exponent += bits;
     if (significand == 2 * kHiddenBit) {  // rounded up into the next power of two
@@ -73,7 +77,7 @@ Binary times(const Binary& a, const Binary& b) {
     const std::uint64_t high = (a_high * b_high) + (middle >> 32);                 // below 2^42
     const std::uint64_t bottom = ((middle & kLow32) << 32) | (low & kLow32);
     // The product is high × 2^64 + bottom: its top 64 bits, and whether anything is left below.
-    const int below = static_cast<int>(std::bit_width(high));
+    const int below = bit_length(high);
     const std::uint64_t top = (high << (64 - below)) | (bottom >> below);
     const bool sticky = (bottom & ((std::uint64_t{1} << below) - 1)) != 0;
     return rounded(top, a.exponent + b.exponent + below, sticky);

@@ -103,6 +103,12 @@ double scaled_interest(double capital, double rate, double days) {
     return std::ldexp(significand / 36000, exponent);
 }
 
+// The bits of a result, so that -0 and 0 differ; nothing for no result.
+std::optional<std::uint64_t> bits_of(std::optional<double> value) {
+    if (!value) return std::nullopt;
+    return std::bit_cast<std::uint64_t>(*value);
+}
+
 // Wherever every step of the plain evaluation is a normal double, the result is the same to the
 // bit; everywhere it is that of the scaled steps, nothing where they give no finite double.
 // `least_compared` guards against a generator that never produces a case the plain evaluation
@@ -120,9 +126,7 @@ void expect_agreement_with_plain_evaluation(std::mt19937_64& random, auto draw, 
             ASSERT_EQ(wide, std::nullopt) << capital << " at " << rate << " % for " << days << " days";
             continue;
         }
-        ASSERT_TRUE(wide.has_value()) << capital << " at " << rate << " % for " << days << " days";
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(*wide), std::bit_cast<std::uint64_t>(scaled))
-            << capital << " at " << rate << " % for " << days << " days";
+        ASSERT_EQ(bits_of(wide), bits_of(scaled)) << capital << " at " << rate << " % for " << days << " days";
         const double product = days * capital;
         const double plain = plain_interest(capital, rate, days);
         const bool zero_input = capital == 0 || rate == 0 || days == 0;
@@ -130,8 +134,7 @@ void expect_agreement_with_plain_evaluation(std::mt19937_64& random, auto draw, 
             continue;
         }
         ++compared;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(*wide), std::bit_cast<std::uint64_t>(plain))
-            << capital << " at " << rate << " % for " << days << " days";
+        ASSERT_EQ(bits_of(wide), bits_of(plain)) << capital << " at " << rate << " % for " << days << " days";
     }
     EXPECT_GE(compared, least_compared);
 }
