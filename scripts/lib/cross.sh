@@ -30,20 +30,41 @@ build_cross_googletest() {
     echo "$version" >"$stamp"
 }
 
-# For each triplet: GoogleTest, then the Qt-free part of the project with its tests, which ctest
-# runs through qemu. Prints each architecture's time.
+# One architecture: GoogleTest, then the Qt-free part of the project with its tests, which ctest
+# runs through qemu.
+run_cross_tests_for() {
+    local triplet=$1 start=$SECONDS dir=$repo_root/build/cross/$1
+    build_cross_googletest "$triplet" "$dir/googletest"
+    # Debian's hardening flags are those of this machine's architecture, so they stay out.
+    build_project "$dir/project" --toolchain "$repo_root/cmake/cross/linux-gnu.cmake" \
+        -DZINS_CROSS_TRIPLET="$triplet" -DCMAKE_FIND_ROOT_PATH="$dir/googletest" \
+        -DZINS_WITH_QT=OFF -DBUILD_TESTING=ON -DZINS_WITH_SYSTEM_TESTS=OFF -DZINS_HARDEN=OFF
+    (cd "$dir/project" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)")
+    echo "-- $triplet: built and tested in $((SECONDS - start)) s"
+}
+
+# Every architecture side by side, each writing a log of its own: much of a build is steps that
+# use one core (configuring, linking, qemu's runs), so where there are more cores they overlap.
+# Prints each architecture's time and summary, and the whole log of one that failed.
 run_cross_architecture_tests() {
-    local triplet start dir
+    local triplet log pids=() failed=() i
+    mkdir -p "$repo_root/build/cross"
     for triplet in "${cross_triplets[@]}"; do
-        start=$SECONDS
-        dir=$repo_root/build/cross/$triplet
-        echo "-- $triplet"
-        build_cross_googletest "$triplet" "$dir/googletest"
-        # Debian's hardening flags are those of this machine's architecture, so they stay out.
-        build_project "$dir/project" --toolchain "$repo_root/cmake/cross/linux-gnu.cmake" \
-            -DZINS_CROSS_TRIPLET="$triplet" -DCMAKE_FIND_ROOT_PATH="$dir/googletest" \
-            -DZINS_WITH_QT=OFF -DBUILD_TESTING=ON -DZINS_WITH_SYSTEM_TESTS=OFF -DZINS_HARDEN=OFF
-        (cd "$dir/project" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)")
-        echo "-- $triplet: built and tested in $((SECONDS - start)) s"
+        (run_cross_tests_for "$triplet") >"$repo_root/build/cross/$triplet.log" 2>&1 &
+        pids+=($!)
     done
+    for i in "${!cross_triplets[@]}"; do
+        triplet=${cross_triplets[$i]}
+        log=$repo_root/build/cross/$triplet.log
+        if wait "${pids[$i]}"; then
+            grep -E '^(100% tests passed|-- )' "$log"
+        else
+            cat "$log"
+            failed+=("$triplet")
+        fi
+    done
+    if [ ${#failed[@]} -ne 0 ]; then
+        echo "The cross-architecture tests failed for: ${failed[*]} (their logs are above)." >&2
+        return 1
+    fi
 }
