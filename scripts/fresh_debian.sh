@@ -146,7 +146,7 @@ in_system() {
 window_shows() {
     local root=$1 seconds=$2 lang=$3
     shift 3
-    env -i PATH=/usr/bin:/bin python3 "$repo_root/scripts/lib/window_shows.py" "$seconds" \
+    env -i PATH=/usr/bin:/bin PYTHONPATH="$repo_root" python3 -B -m tests.window_shows "$seconds" \
         env HOME=/home/tester USER=tester LOGNAME=tester TERM=dumb LANG="$lang" PATH=/usr/local/bin:/usr/bin:/bin \
         /usr/sbin/chroot --userspec="$tester_uid:$tester_uid" "$root" "$@"
 }

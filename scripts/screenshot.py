@@ -15,10 +15,12 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 REPO = Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(REPO / "scripts" / "lib"))
-from test_support import (  # noqa: E402
-    TITLE, Failure, clean_env, dark_scheme_settings, require_tools, run, start_xvfb, stop, type_calculation,
-    wait_for_focus, wait_for_window, window_geometry)
+sys.path.insert(0, str(REPO))  # run as a script, not as a module of the repository
+from tests.support.dark_scheme import dark_scheme_settings
+from tests.support.names import TITLE
+from tests.support.processes import clean_env, run, stop
+from tests.support.runner import Failure, require_tools
+from tests.support.x11 import start_xvfb, type_calculation, wait_for_focus, wait_for_window, window_geometry
 
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick", "qt6ct": "qt6ct"}
 

@@ -22,10 +22,10 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from test_support import Failure, clean_env, die_with_parent, require_tools, run_checks  # noqa: E402
+from tests.support.processes import clean_env, die_with_parent
+from tests.support.runner import Failure, require_tools, run_checks
 
-SCRIPTS = os.path.dirname(os.path.abspath(__file__))
+SCRIPTS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts")
 NOBODY = "65534"
 MISSING = "zins-no-such-package"
 # What a shell prints when a script stops on an error of its own rather than a message of the script's.
