@@ -2,21 +2,20 @@
 """Runs the tests of a Windows cross build with CTest, all in one private wine prefix and X server:
 booting a prefix takes longer than most of the test programs.
 
-Usage: run_tests.py BUILD-DIR [CTEST-ARGUMENTS...]
+Usage: python3 -m tests.windows.run_tests BUILD-DIR [CTEST-ARGUMENTS...]
 
 The build must have been configured with CMAKE_CROSSCOMPILING_EMULATOR=tests/windows/wine_run.py.
 Exits with CTest's exit code.
 """
 
-import os
 import subprocess
 import sys
 import tempfile
 
-sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine import Failure, WinePrefix, clean_env, limit_run  # noqa: E402
-from wine_run import SHARED_PREFIX  # noqa: E402
+from tests.support.processes import clean_env
+from tests.support.runner import Failure, limit_run
+from tests.windows.wine import WinePrefix
+from tests.windows.wine_run import SHARED_PREFIX
 
 # A bound on the whole run, so that the prefix and its X server are removed however it ends.
 RUN_LIMIT_S = 3600

@@ -11,13 +11,12 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from test_support import Failure, clean_env, limit_run, require_tools, start_xvfb, step, stop  # noqa: E402,F401
+from tests.support.processes import clean_env, stop
+from tests.support.runner import Failure, require_tools, step
+from tests.support.x11 import start_xvfb
 
 TOOLS = {  # command -> Debian package that provides it
     "wine": "wine",

@@ -16,8 +16,11 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine import Failure, WinePrefix, visible_window_names  # noqa: E402
+if not __package__:
+    # CMake runs the emulator as a script, from the build folder.
+    sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+from tests.support.runner import Failure  # noqa: E402
+from tests.windows.wine import WinePrefix, visible_window_names  # noqa: E402
 
 SHARED_PREFIX = "ZINS_WINEPREFIX"
 
