@@ -14,7 +14,6 @@ import os
 import queue
 import re
 import select
-import shutil
 import statistics
 import subprocess
 import sys
@@ -25,6 +24,7 @@ import time
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, REPO)  # run as a script, not as a module of the repository
+from tests.support.folders import remove_tree
 from tests.support.processes import clean_env, stop
 from tests.support.runner import Failure, require_tools
 from tests.support.wayland import start_weston
@@ -249,7 +249,7 @@ def main():
         if weston is not None:
             weston.stop()
         stop(xvfb)
-        shutil.rmtree(work_dir, ignore_errors=True)
+        remove_tree(work_dir)
 
 
 if __name__ == "__main__":

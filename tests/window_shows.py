@@ -11,9 +11,9 @@ Usage, from the repository's folder: python3 -m tests.window_shows SECONDS COMMA
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+from tests.support.folders import scratch_folder
 from tests.support.names import TITLE
 from tests.support.processes import die_with_parent, stop
 from tests.support.runner import Failure, require_tools
@@ -26,7 +26,7 @@ def main():
         return 2
     seconds, command = int(sys.argv[1]), sys.argv[2:]
     xvfb = program = None
-    with tempfile.TemporaryDirectory(prefix="zins-window-") as work_dir:
+    with scratch_folder("zins-window-") as work_dir:
         try:
             require_tools({"Xvfb": "xvfb", "xdotool": "xdotool"}, xlib=True)
             xvfb, display = start_xvfb(dict(os.environ), work_dir)

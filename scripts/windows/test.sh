@@ -24,7 +24,7 @@ build_dir=$repo_root/build/windows/tests
 build_project "$build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt_prefix" \
-    -DZINS_WITH_SYSTEM_TESTS=OFF \
+    -DBUILD_TESTING=ON -DZINS_WITH_SYSTEM_TESTS=OFF -DZINS_WITH_BENCHMARKS=ON \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$repo_root/tests/windows/wine_run.py"
 
 cd "$repo_root"

@@ -9,6 +9,8 @@ import sys
 import tempfile
 import time
 
+from tests.support.folders import remove_tree
+
 
 class Failure(Exception):
     """What a test raises for anything that makes it fail; the message says what."""
@@ -92,7 +94,7 @@ def run_checks(checks, usage, argument_counts=(1,), limit_s=None, work_dir_prefi
             signal.alarm(0)
         if work_dir is not None:
             if passed or not keep_on_failure:
-                shutil.rmtree(work_dir, ignore_errors=True)
+                remove_tree(work_dir)
             else:
                 say(f"screenshots and logs kept in {work_dir}")
 
