@@ -27,6 +27,7 @@ int main(int argc, char* argv[]) {
     QtWindow window(separatorsOf(QLocale::system()));
     window.show();
     const int exitCode = QApplication::exec();
+#ifndef Q_OS_WIN
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Qt 6.4's Wayland client can hang in QWaylandDisplay's destructor, which stops its event
         // thread (QtWaylandClient::EventThread) and waits for it, and any destructor that runs while
@@ -35,5 +36,6 @@ int main(int argc, char* argv[]) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
+#endif
     return exitCode;
 }

@@ -70,12 +70,17 @@ program_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-libera
 # tools that drive the window, the screen reader's stack, Wayland compositors, and what builds
 # and checks the Debian package.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib xvfb x11-utils xdotool
-    xclip desktop-file-utils appstream dpkg-dev file python3-pyatspi at-spi2-core dbus qt6ct orca
+    xclip desktop-file-utils appstream file python3-pyatspi at-spi2-core dbus qt6ct orca
     speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential)
 
 # The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
 # Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
 check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
+
+# What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
+# compiler with posix threads, ninja for Qt's build, dpkg-source for Debian's Qt source with its
+# patches, and wixl for the MSI installer.
+windows_packages=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev wixl)
 
 # Configures and builds into the given folder, with further CMake options after it. CMake's
 # configure report goes to configure.log in that folder and shows only if configuring fails: it
