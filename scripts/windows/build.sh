@@ -14,6 +14,10 @@ qt_seconds=$((SECONDS - started))
 
 build_dir=$repo_root/build/windows/cross
 dist_dir=$repo_root/build/windows/dist
+# CMake keeps the folders of the Qt it found: another Qt (other options) needs a fresh configure.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_PREFIX_PATH:[A-Z]*=$qt_prefix" "$build_dir/CMakeCache.txt"; then
+    rm -rf --one-file-system "$build_dir"
+fi
 build_project "$build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt_prefix" \

@@ -38,6 +38,9 @@ options=(
     -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
     # The +dfsg tarball leaves out wintab, which tablet input needs.
     -no-feature-tabletevent
+    # DirectWrite stays, as in every Qt for Windows: with only GDI's font engine (which 6.4 falls
+    # back to when Direct2D and DirectWrite are off) text boxes draw no text under wine. 6.8 does
+    # not build without them anyway.
     # Widgets, dialogs and file formats the program does not show or read (XPM stays: Qt 6.4
     # builds drag and drop only with it).
     -no-feature-mdiarea -no-feature-calendarwidget -no-feature-dockwidget -no-feature-colordialog
@@ -48,10 +51,6 @@ options=(
     -no-feature-systemtrayicon -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
     -no-feature-fscompleter -no-feature-keysequenceedit -no-feature-datetimeedit
 )
-if [ "$qt_minor" = 6.4 ]; then
-    # 6.4 builds without Direct2D only when DirectWrite goes too; its fonts then come from GDI.
-    options+=(-no-feature-direct2d -no-feature-directwrite)
-fi
 host_options=(-qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 
@@ -151,7 +150,7 @@ step "Building Qt on $(nproc) cores"
 if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/build.log" \
     | awk -F'[][/]' '/^\[[0-9]+\/[0-9]+\]/ {
             done = $2; all = $3
-            if (done * 10 >= (shown + 1) * all) { shown = int(done * 10 / all); printf "build_qt:   %d/%d steps\n", done, all > "/dev/stderr" }
+            if (done * 10 >= (shown + 1) * all) { shown = int(done * 10 / all); printf "build_qt:   %d/%d steps\n", done, all > "/dev/stderr"; fflush("/dev/stderr") }
         }'; then
     grep -B2 -A20 -m3 -E "error:|FAILED:" "$work/build/build.log" >&2 || tail -n 40 "$work/build/build.log" >&2
     say "building Qt failed; the whole output is $work/build/build.log"
