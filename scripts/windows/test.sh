@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
-ensure_packages "${program_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
+ensure_packages "${program_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
 provide_runtime_dir
 
 dist_dir=$repo_root/build/windows/dist
