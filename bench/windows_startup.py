@@ -17,8 +17,21 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, REPO)
 from bench.startup import IDLE_S, SHOW_LIMIT_S, X11, memory_mib, spread, summary_lines  # noqa: E402
+from tests.support.names import TITLE  # noqa: E402
 from tests.support.runner import Failure, require_tools  # noqa: E402
 from tests.windows.wine import WinePrefix  # noqa: E402
+
+class WineScreen(X11):
+    """Tells when a program's window titled TITLE is mapped. Wine maps and destroys windows of its own
+    meanwhile, which may be gone by the time they are looked at."""
+
+    def owned_by(self, window, pid):
+        from Xlib.error import XError
+        try:
+            return super().owned_by(window, pid) and window.get_wm_name() == TITLE
+        except XError:
+            return False
+
 
 # The goals, as figures to print beside the ratios.
 STARTUP_GOAL, MEMORY_GOAL = 1.05, 1.02
@@ -78,7 +91,7 @@ def main():
         try:
             require_tools({"xdotool": "xdotool"}, xlib=True)
             prefix = WinePrefix(work_dir)
-            screen = X11(prefix.env)
+            screen = WineScreen(prefix.env)
             # The first start of each loads wine's and the program's files from disk; it is not counted.
             measure_in_turns(prefix, screen, (ours, bare), 1)
             print(f"wine in a private prefix on Xvfb {prefix.env['DISPLAY']}, {runs} runs per program taken in "

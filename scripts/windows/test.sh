@@ -36,4 +36,4 @@ echo "The MSI under wine"
 /usr/bin/python3 -B -m tests.windows.installer_test "$msi" "$exe"
 echo "Start-up and memory under wine"
 /usr/bin/python3 -B bench/windows_startup.py "${ZINS_WINDOWS_STARTUP_RUNS:-5}" "$exe" \
-    "$build_dir/bench/bare_window.exe"
+    "$build_dir/bare_window.exe"

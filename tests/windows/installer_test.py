@@ -7,6 +7,7 @@ Usage: python3 -m tests.windows.installer_test PATH-TO-ZINSBERECHNUNG.MSI PATH-T
 """
 
 import filecmp
+import fnmatch
 import os
 import sys
 
@@ -16,7 +17,11 @@ from tests.windows.wine import WinePrefix
 from tests.windows.wine_window import TOOLS, WineWindow
 
 UNINSTALL_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall"
-START_MENU = ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")
+# The Start menu's programs for all users, and the user's own: for a package for all users (ALLUSERS=1)
+# Windows puts the entry into the first, wine 8 and 10 into the second.
+START_MENUS = (os.path.join("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs"),
+               os.path.join("users", "*", "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs"))
+INSTALLER_CACHE = os.path.join("windows", "Installer")
 INSTALL_TIMEOUT_S = 180
 
 
@@ -58,12 +63,14 @@ def checks(arguments, work_dir):
         installed_exe = os.path.join(drive_c, installed[0])
         if not filecmp.cmp(installed_exe, exe, shallow=False):
             raise Failure(f"the installed {installed[0]} differs from {exe}")
-        shortcuts = [path for path in added if path.startswith(os.path.join(*START_MENU)) and path.endswith(".lnk")]
+        shortcuts = [path for path in added if path.endswith(".lnk")
+                     and any(fnmatch.fnmatch(os.path.dirname(path), menu) for menu in START_MENUS)]
         if not shortcuts:
             raise Failure(f"the install made no Start-menu entry; added: {added}")
+        # Under HKEY_LOCAL_MACHINE: installed for all users.
         entries = uninstall_entries(prefix)
         if not entries:
-            raise Failure("the install left no entry among the installed programs")
+            raise Failure(f"the install left no entry among the installed programs for all users ({UNINSTALL_KEY})")
         step(f"installed {installed[0]}, the same bytes as {os.path.basename(exe)}; Start menu: {shortcuts}; "
              f"installed programs: {entries}")
 
@@ -78,7 +85,9 @@ def checks(arguments, work_dir):
             program.stop()
 
         prefix.wait_for(["msiexec", "/x", prefix.windows_path(msi), "/qn"], "uninstall", timeout=INSTALL_TIMEOUT_S)
-        left = sorted(files_under(drive_c) - before)
+        # Windows Installer's own cache folder, which every Windows has, may stay, but nothing in it.
+        left = sorted(path for path in files_under(drive_c) - before
+                      if not (path == INSTALLER_CACHE and not os.listdir(os.path.join(drive_c, path))))
         if left:
             raise Failure(f"the uninstall left {left}")
         if uninstall_entries(prefix):
