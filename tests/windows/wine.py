@@ -202,18 +202,6 @@ class WinePrefix:
             file.write(reg_file(keys))
         self.wait_for(["regedit", "/S", self.windows_path(path)], "regedit")
 
-    def registry_value(self, key, name):
-        """A value's data as `reg query` prints it, or None when there is no such value."""
-        process = self.wait_for(["reg", "query", key, "/v", name], "reg-query", expect=None)
-        for line in process.output().splitlines():
-            fields = line.split(None, 2)
-            if len(fields) >= 2 and fields[0] == name and fields[1].startswith("REG_"):
-                return fields[2] if len(fields) == 3 else ""
-        return None
-
-    def key_exists(self, key):
-        return self.wait_for(["reg", "query", key], "reg-query", expect=None).process.returncode == 0
-
     def windows_path(self, unix_path):
         """The path wine shows Windows programs for a Unix path: through drive Z:, the Unix root."""
         return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
