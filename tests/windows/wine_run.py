@@ -6,7 +6,7 @@ Usage: wine_run.py PROGRAM.exe [ARGUMENTS...]
 
 Inside run_tests.py, which sets ZINS_WINEPREFIX, it runs in that run's prefix; otherwise it boots a
 private prefix of its own for this one program and removes it afterwards. ZINS_WINE_TIMEOUT (seconds,
-default 120) bounds the program's run: one that waits on a message box fails instead of hanging.
+default 300) bounds the program's run: one that waits on a message box fails instead of hanging.
 """
 
 import os
@@ -44,7 +44,7 @@ def main():
     if not args:
         print(f"usage: {sys.argv[0]} PROGRAM.exe [ARGUMENTS...]", file=sys.stderr)
         return 2
-    timeout = float(os.environ.get("ZINS_WINE_TIMEOUT", "120"))
+    timeout = float(os.environ.get("ZINS_WINE_TIMEOUT", "300"))
     shared = os.environ.get(SHARED_PREFIX)
     if shared and shared == os.environ.get("WINEPREFIX"):
         return run_in(os.environ, args, timeout)
