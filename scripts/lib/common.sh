@@ -79,8 +79,8 @@ check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
 
 # What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
 # compiler with posix threads, ninja for Qt's build, dpkg-source for Debian's Qt source with its
-# patches, and wixl for the MSI installer.
-windows_packages=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev wixl)
+# patches, wixl for the MSI installer and zip for the zip.
+windows_packages=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev wixl zip)
 
 # Configures and builds into the given folder, with further CMake options after it. CMake's
 # configure report goes to configure.log in that folder and shows only if configuring fails: it
