@@ -13,9 +13,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from real_window import Failure, Program, main, pyatspi, run, step  # noqa: E402
-from test_support import window_geometry  # noqa: E402
+from tests.support.real_window import Failure, main, Program, pyatspi, run, step
+from tests.support.x11 import window_geometry
 
 # More Tab presses than the window has controls that take the focus, so the order comes round.
 TAB_PRESSES = 6

@@ -9,10 +9,13 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
+sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
+sys.path.insert(0, str(REPO))  # run as a script, not as a module of the repository
+from tests.support.folders import scratch_folder
+
 BUILD_DIR = REPO / "build" / "bench"
 STARTUP_RUNS = 15
 # The two input sets of click_bench, by their argument.
@@ -119,8 +122,8 @@ def print_table(rows):
 def main():
     # Google Benchmark, Xvfb and weston come with what the tests need.
     with_common_sh('ensure_packages "${program_packages[@]}" "${test_packages[@]}"')
-    with_common_sh('build_project "$@" >/dev/null', BUILD_DIR, "-DZINS_WITH_TESTS=OFF", "-DZINS_WITH_BENCHMARKS=ON")
-    with tempfile.TemporaryDirectory() as work:
+    with_common_sh('build_project "$@" >/dev/null', BUILD_DIR, "-DBUILD_TESTING=OFF", "-DZINS_WITH_BENCHMARKS=ON")
+    with scratch_folder("zins-report-") as work:
         measure(Path(work))
         print_table(rows_of(Path(work)))
     return 0

@@ -14,7 +14,6 @@ import os
 import queue
 import re
 import select
-import shutil
 import statistics
 import subprocess
 import sys
@@ -24,9 +23,12 @@ import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(REPO, "scripts", "lib"))
-from test_support import (  # noqa: E402
-    Failure, clean_env, close_by_frame, require_tools, start_weston, start_xvfb, stop)
+sys.path.insert(0, REPO)  # run as a script, not as a module of the repository
+from tests.support.folders import remove_tree
+from tests.support.processes import clean_env, stop
+from tests.support.runner import Failure, require_tools
+from tests.support.wayland import start_weston
+from tests.support.x11 import close_by_frame, start_xvfb
 
 IDLE_S = 0.5  # how long the shown window is left alone before its memory is read
 SHOW_LIMIT_S = 20
@@ -247,7 +249,7 @@ def main():
         if weston is not None:
             weston.stop()
         stop(xvfb)
-        shutil.rmtree(work_dir, ignore_errors=True)
+        remove_tree(work_dir)
 
 
 if __name__ == "__main__":

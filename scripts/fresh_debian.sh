@@ -3,12 +3,13 @@
 # systems of each supported Debian release (debootstrap --variant=minbase, plus git and sudo), with
 # nothing installed by hand. For each release, from a clone of the commit under test (HEAD):
 #   1. scripts/run.sh as a user with sudo, in a private Xvfb: it installs, builds, shows the window;
-#   2. CI=true scripts/test.sh as root: every test and check;
-#   3. in a second fresh system, the Debian source and binary package as the README builds them
+#   2. a plain cmake build there, with only the program's packages, builds the program;
+#   3. CI=true scripts/test.sh as root: every test and check;
+#   4. in a second fresh system, the Debian source and binary package as the README builds them
 #      (apt-get build-dep, then dpkg-buildpackage as the user), after a first build without the
 #      tests' packages in another folder, whose .deb files must be the same byte for byte; lintian
 #      on both packages, and autopkgtest against the built package;
-#   4. in a third fresh system: apt installs the package, the program shows its window, and a purge
+#   5. in a third fresh system: apt installs the package, the program shows its window, and a purge
 #      leaves nothing of it and of what it brought.
 # Needs root (debootstrap, chroot, mounts). Keeps each release's pristine base system and the
 # downloaded .deb files in $ZINS_FRESH_CACHE (default /var/cache/zinsberechnung-fresh) between
@@ -50,10 +51,12 @@ stage_end() {
     printf '==== %s: done in %d s ====\n' "$stage_name" "$took"
 }
 
-# Ends every process whose root is inside the given folder, then takes its mounts down.
-release_chroot() {
-    local root=$1 pid link
-    [ -d "$root" ] || return 0
+# Ends every process whose root is the given system's folder, then removes the folder with
+# remove_tree: its mounts first, and nothing if one of them stays.
+remove_system() {
+    local root signal link pid
+    [ -d "$1" ] || return 0
+    root=$(realpath -e -- "$1")
     for signal in TERM KILL; do
         for link in /proc/[0-9]*/root; do
             pid=${link#/proc/}
@@ -64,24 +67,17 @@ release_chroot() {
         done
         sleep 1
     done
-    local mounts
-    mounts=$(awk -v root="$root" 'index($2, root "/") == 1 { print $2 }' /proc/mounts | sort -r)
-    for mount in $mounts; do
-        umount -l "$mount" 2>/dev/null || true
-    done
+    remove_tree "$root"
 }
 
+# Each system is removed on its own, so that one whose mount stays leaves the others removed; the
+# work folder goes only once nothing is mounted inside it.
 cleanup() {
     local root
     for root in "$work"/*/; do
-        release_chroot "${root%/}"
+        remove_system "${root%/}" || true
     done
-    # -xdev: never into a mount that is somehow still there.
-    if [ -z "$(awk -v w="$work" 'index($2, w "/") == 1' /proc/mounts)" ]; then
-        rm -rf "$work"
-    else
-        echo "left $work in place: something is still mounted inside it" >&2
-    fi
+    remove_tree "$work"
 }
 trap cleanup EXIT
 # Stopped by a signal, the script still ends the systems' processes and takes their mounts down.
@@ -91,7 +87,9 @@ trap 'exit 130' INT TERM
 base_of() {
     local release=$1 base=$cache/$release-base
     if [ ! -e "$base/.complete" ]; then
-        rm -rf "$base" "$base.partial"
+        # debootstrap mounts /proc and /sys in the system it makes, and a stopped one leaves them.
+        remove_tree "$base"
+        remove_tree "$base.partial"
         mkdir -p "$cache/$release-archives"
         debootstrap --variant=minbase --include=git,sudo --cache-dir="$cache/$release-archives" \
             "$release" "$base.partial" "$mirror" >"$cache/$release-debootstrap.log" 2>&1 || {
@@ -113,6 +111,10 @@ new_system() {
     base=$(base_of "$release")
     cp -a "$base" "$root"
     rm -f "$root/.complete"
+    # Its root a mount of its own, as a booted system's is: a mount namespace made inside (unshare,
+    # which the scripts' test uses) needs one to make its mounts private.
+    mount --bind "$root" "$root"
+    mount --make-private "$root"
     mount --rbind /dev "$root/dev"
     mount --make-rslave "$root/dev"
     mount -t proc proc "$root/proc"
@@ -146,9 +148,14 @@ in_system() {
 window_shows() {
     local root=$1 seconds=$2 lang=$3
     shift 3
-    env -i PATH=/usr/bin:/bin python3 "$repo_root/scripts/lib/window_shows.py" "$seconds" \
+    env -i PATH=/usr/bin:/bin PYTHONPATH="$repo_root" python3 -B -m tests.window_shows "$seconds" \
         env HOME=/home/tester USER=tester LOGNAME=tester TERM=dumb LANG="$lang" PATH=/usr/local/bin:/usr/bin:/bin \
         /usr/sbin/chroot --userspec="$tester_uid:$tester_uid" "$root" "$@"
+}
+
+# apt-get update in the system; its log shows only if it fails.
+update_package_lists() {
+    in_system "$1" root /bin/bash -c 'apt-get update -q >/tmp/update.log 2>&1 || { cat /tmp/update.log; exit 1; }'
 }
 
 # What the system has installed, one package a line.
@@ -171,7 +178,8 @@ build_package() {
     chown -R "$tester_uid:$tester_uid" "$home"
 
     echo "The package without its tests, in ~/first, with only the Build-Depends of the nocheck profile:"
-    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung && apt-get update -q >/dev/null &&
+    update_package_lists "$root"
+    in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung &&
         DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --build-profiles=nocheck ./ >/tmp/build-dep.log 2>&1 ||
         { cat /tmp/build-dep.log; exit 1; }'
     local present
@@ -215,8 +223,7 @@ build_package() {
 
     mkdir -p "$deb_dir"
     cp "$home"/zinsberechnung_*.deb "$deb_dir/"
-    release_chroot "$root"
-    rm -rf "$root"
+    remove_system "$root"
 }
 
 # Of the given packages, those that apt never removes by itself: the ones Debian marks Protected (on
@@ -255,10 +262,18 @@ try_release() {
     window_shows "$root" 3600 C.UTF-8 /bin/bash -c 'cd ~/zinsberechnung && exec scripts/run.sh'
     stage_end
 
+    stage_begin "$release: a plain cmake build with only the program's packages"
+    # What run.sh installed and nothing of the tests': the README's plain build must still build the
+    # program, and name the packages that the tests would need. Not under CI=true, which asks for them.
+    in_system "$root" tester env -u CI /bin/bash -c 'cd ~/zinsberechnung && mkdir -p build &&
+        { cmake -S . -B build/plain && cmake --build build/plain --parallel "$(nproc)"; } >build/plain.log 2>&1 ||
+            { tail -n 60 build/plain.log; exit 1; }
+        grep -A 3 "without its tests" build/plain.log && test -x build/plain/window/zinsberechnung'
+    stage_end
+
     stage_begin "$release: CI=true scripts/test.sh as root"
     CI=true in_system "$root" root /bin/bash -c 'cd /home/tester/zinsberechnung && scripts/test.sh'
-    release_chroot "$root"
-    rm -rf "$root"
+    remove_system "$root"
     stage_end
 
     stage_begin "$release: the Debian package, built as the README builds it, twice the same"
@@ -271,8 +286,8 @@ try_release() {
     before=$(installed_packages "$root")
     cp "$deb_dir"/zinsberechnung_*.deb "$root/tmp/"
     deb=$(cd "$root/tmp" && echo zinsberechnung_*.deb)
-    in_system "$root" root /bin/bash -c "apt-get update -q >/dev/null &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/$deb >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }"
+    update_package_lists "$root"
+    in_system "$root" root /bin/bash -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/$deb >/tmp/install.log 2>&1 || { cat /tmp/install.log; exit 1; }"
     echo "installed with $(comm -13 <(echo "$before") <(installed_packages "$root") | wc -l) packages it brought"
     local files
     files=$(in_system "$root" root dpkg-query -L zinsberechnung)
@@ -303,8 +318,7 @@ try_release() {
     if [ -n "$kept" ]; then
         echo "but for those that Debian keeps once installed, protected ones and what they need:" $kept
     fi
-    release_chroot "$root"
-    rm -rf "$root"
+    remove_system "$root"
     stage_end
 }
 

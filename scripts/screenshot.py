@@ -6,7 +6,6 @@ Usage: scripts/screenshot.py [PATH-TO-ZINSBERECHNUNG]   (default build/test/wind
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,10 +14,13 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 REPO = Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(REPO / "scripts" / "lib"))
-from test_support import (  # noqa: E402
-    TITLE, Failure, clean_env, dark_scheme_settings, require_tools, run, start_xvfb, stop, type_calculation,
-    wait_for_focus, wait_for_window, window_geometry)
+sys.path.insert(0, str(REPO))  # run as a script, not as a module of the repository
+from tests.support.dark_scheme import dark_scheme_settings
+from tests.support.folders import remove_tree
+from tests.support.names import TITLE
+from tests.support.processes import clean_env, run, stop
+from tests.support.runner import Failure, require_tools
+from tests.support.x11 import start_xvfb, type_calculation, wait_for_focus, wait_for_window, window_geometry
 
 TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick", "qt6ct": "qt6ct"}
 
@@ -77,7 +79,7 @@ def main():
         return 1
     finally:
         stop(xvfb)
-        shutil.rmtree(work_dir, ignore_errors=True)
+        remove_tree(work_dir)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,8 @@ provide_runtime_dir
 
 stage "Main build (g++, Release) and every test"
 build_dir="$repo_root/build/test"
-build_project "$build_dir"
+# Tests and benchmarks asked for by name: a missing package of theirs fails the build.
+build_project "$build_dir" -DBUILD_TESTING=ON -DZINS_WITH_BENCHMARKS=ON
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
 
 stage "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"

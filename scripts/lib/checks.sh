@@ -13,13 +13,31 @@ if command -v llvm-symbolizer >/dev/null; then
 fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The checks' scratch folders, removed when the script ends, however it ends.
+scratch_folders=()
+remove_scratch_folders() {
+    local folder
+    for folder in "${scratch_folders[@]}"; do
+        remove_tree "$folder"
+    done
+}
+trap remove_scratch_folders EXIT
+
+# Makes a scratch folder and puts its path into the variable of the given name.
+make_scratch_folder() {
+    local made
+    made=$(mktemp -d)
+    scratch_folders+=("$made")
+    printf -v "$1" '%s' "$made"
+}
+
 # The unit tests and the widget tests, built with clang under AddressSanitizer and UBSan, run by
 # ctest: every GoogleTest case, whose names are Suite.Case. The tests of the real program and of
 # the package run the main build's program, not a sanitized one, and are left to that build.
 run_sanitized_tests() {
     local build_dir=$repo_root/build/sanitize
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-        -DZINS_SANITIZE=address,undefined -DZINS_WITH_BENCHMARKS=OFF
+        -DZINS_SANITIZE=address,undefined -DBUILD_TESTING=ON
     (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --tests-regex '\.')
 }
 
@@ -27,17 +45,18 @@ run_sanitized_tests() {
 # few seconds, each round going on from the corpus the last one grew, and prints the runs so far
 # after each. They start from a copy of the committed seed corpus, so the repository stays as it
 # is. Fails on any crash, sanitizer report or broken invariant, and leaves the input that did it in
-# the printed folder.
+# the printed folder of the build.
 run_fuzzers() {
     local seconds=$1 round=5 build_dir=$repo_root/build/fuzz
     build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZINS_WITH_QT=OFF -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF -DZINS_WITH_FUZZERS=ON \
+        -DZINS_WITH_QT=OFF -DBUILD_TESTING=OFF -DZINS_WITH_FUZZERS=ON \
         -DZINS_SANITIZE=address,undefined
-    local work target i targets=(read_number amount_text) runs=() seeds=()
-    work=$(mktemp -d)
+    local work target i targets=(read_number amount_text) runs=() seeds=() found=$build_dir/found
+    make_scratch_folder work
+    remove_tree "$found"
     for i in "${!targets[@]}"; do
         target=${targets[$i]}
-        mkdir -p "$work/$target/corpus" "$work/$target/found"
+        mkdir -p "$work/$target/corpus" "$found/$target"
         cp "$repo_root/interest/fuzz/corpus/$target/"* "$work/$target/corpus/"
         runs[$i]=0
         seeds[$i]=$(find "$work/$target/corpus" -type f | wc -l)
@@ -47,7 +66,7 @@ run_fuzzers() {
         pids=()
         for target in "${targets[@]}"; do
             "$build_dir/interest/fuzz/${target}_fuzz" -max_total_time="$round" -timeout=10 \
-                -print_final_stats=1 -artifact_prefix="$work/$target/found/" \
+                -print_final_stats=1 -artifact_prefix="$found/$target/" \
                 "$work/$target/corpus" >"$work/$target/log" 2>&1 &
             pids+=($!)
         done
@@ -70,7 +89,7 @@ run_fuzzers() {
     for target in "${failed[@]}"; do
         echo "$target FAILED; its log ends:"
         tail -n 60 "$work/$target/log"
-        echo "The input that failed is in $work/$target/found/"
+        echo "The input that failed is in $found/$target/"
     done
     if [ ${#failed[@]} -ne 0 ]; then
         return 1
@@ -80,7 +99,6 @@ run_fuzzers() {
         echo "${target}: ${runs[$i]} runs in $seconds s, corpus grown from ${seeds[$i]} to" \
             "$(find "$work/$target/corpus" -type f | wc -l) inputs"
     done
-    rm -rf "$work"
 }
 
 # clang-tidy with the committed .clang-tidy over the project's own sources: those of the main
@@ -89,7 +107,7 @@ run_fuzzers() {
 # printed once all are done.
 run_clang_tidy() {
     local sources=() listing
-    listing=$(sources_in "$repo_root/build/test" '^(interest|window|bench)/[^/]+\.cpp$') || return 1
+    listing=$(sources_in "$repo_root/build/test" '^(interest|window|bench|tools)/[^/]+\.cpp$') || return 1
     [ -z "$listing" ] || mapfile -t sources <<<"$listing"
     listing=$(sources_in "$repo_root/build/fuzz" '^interest/fuzz/[^/]+\.cpp$') || {
         echo "clang-tidy also reads the fuzz targets: run_fuzzers builds them in build/fuzz" >&2
@@ -97,7 +115,7 @@ run_clang_tidy() {
     }
     [ -z "$listing" ] || mapfile -t -O "${#sources[@]}" sources <<<"$listing"
     local logs entry build file number=0 running=0 total=${#sources[@]}
-    logs=$(mktemp -d)
+    make_scratch_folder logs
     for entry in "${sources[@]}"; do
         build=${entry%%$'\t'*}
         file=${entry#*$'\t'}
@@ -121,7 +139,6 @@ run_clang_tidy() {
             only_findings <"$logs/$number.log"
         fi
     done
-    rm -rf "$logs"
     if [ "$failed" -ne 0 ]; then
         echo "clang-tidy found the faults above." >&2
         return 1

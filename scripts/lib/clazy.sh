@@ -22,7 +22,7 @@ run_clazy() {
     local sources=() entry
     while IFS= read -r entry; do
         sources+=("${entry#*$'\t'"$repo_root"/}")
-    done < <(sources_in "$build_dir" '^(window|bench)/[^/]+\.cpp$')
+    done < <(sources_in "$build_dir" '^(window|bench|tools)/[^/]+\.cpp$')
     local index=0 failed=0 output
     for source in "${sources[@]}"; do
         index=$((index + 1))

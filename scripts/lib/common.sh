@@ -14,6 +14,43 @@ on_error() {
 }
 trap 'on_error $? "$BASH_COMMAND"' ERR
 
+# The mount points at and under the given absolute folder, one a line, the last mounted first: the
+# order to take them down in. /proc/mounts writes a space in a path as \040, a backslash as \134.
+mounts_under() {
+    local tree=$1 fields=() mount found=()
+    while read -r -a fields; do
+        printf -v mount '%b' "${fields[1]}"
+        if [ "$mount" = "$tree" ] || [[ $mount == "$tree"/* ]]; then
+            found=("$mount" "${found[@]}")
+        fi
+    done </proc/mounts
+    [ ${#found[@]} -eq 0 ] || printf '%s\n' "${found[@]}"
+}
+
+# Removes a folder that may hold mounts, such as a chroot's /dev bound to this machine's own: takes
+# its mounts down, the last mounted first, and removes it only once /proc/mounts shows none left
+# under it, and even then never beyond its own file system. If a mount stays, it says so, leaves the
+# folder as it is and fails.
+remove_tree() {
+    local tree mount left
+    tree=$(realpath -m -- "$1")
+    if [ "$tree" = / ]; then
+        echo "remove_tree: will not remove /" >&2
+        return 1
+    fi
+    while IFS= read -r mount; do
+        # A mount still in use is at least detached; whether any is left, /proc/mounts says below.
+        umount -- "$mount" 2>/dev/null || umount --lazy -- "$mount" || true
+    done < <(mounts_under "$tree")
+    left=$(mounts_under "$tree")
+    if [ -n "$left" ]; then
+        printf 'Left %s in place, not removed: these mounts inside it could not be taken down:\n%s\n' \
+            "$tree" "$left" >&2
+        return 1
+    fi
+    rm -rf --one-file-system -- "$tree"
+}
+
 # Installs those of the given Debian packages that are not installed yet. Where it cannot, it says
 # what to do instead and ends the script.
 ensure_packages() {
@@ -60,11 +97,11 @@ MESSAGE
     fi
 }
 
-# What building the program needs, and what it needs to look right at run time: its fonts (DejaVu
-# is the sans-serif Qt's buttons fall back to without a desktop), the German texts of Qt's
-# dialogs, and Qt's Wayland platform for Wayland desktops.
-program_packages=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation fonts-dejavu-core
-    qt6-wayland)
+# What building the program needs (dpkg-dev for Debian's hardening flags), and what it needs to look
+# right at run time: its fonts (DejaVu is the sans-serif Qt's buttons fall back to without a
+# desktop), the German texts of Qt's dialogs, and Qt's Wayland platform for Wayland desktops.
+program_packages=(cmake make g++ dpkg-dev qt6-base-dev qt6-translations-l10n fonts-liberation
+    fonts-dejavu-core qt6-wayland)
 
 # What the tests need besides: GoogleTest and GoogleMock, Google Benchmark, an X server with the
 # tools that drive the window, the screen reader's stack, Wayland compositors, and what builds
@@ -77,10 +114,10 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib x
 # Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
 check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
 
-# What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
-# compiler with posix threads, ninja for Qt's build, dpkg-source for Debian's Qt source with its
-# patches, wixl for the MSI installer and zip for the zip.
-windows_packages=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev wixl zip)
+# What the Windows build (scripts/windows/build.sh) needs besides the program's (whose dpkg-dev
+# unpacks Debian's Qt source with its patches): mingw-w64's compiler with posix threads, ninja for
+# Qt's build, wixl for the MSI installer and zip for the zip.
+windows_packages=(g++-mingw-w64-x86-64-posix ninja-build wixl zip)
 
 # Configures and builds into the given folder, with further CMake options after it. CMake's
 # configure report goes to configure.log in that folder and shows only if configuring fails: it

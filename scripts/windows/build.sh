@@ -21,7 +21,7 @@ fi
 build_project "$build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt_prefix" \
-    -DZINS_WITH_TESTS=OFF -DZINS_WITH_BENCHMARKS=OFF \
+    -DBUILD_TESTING=OFF -DZINS_WITH_BENCHMARKS=OFF \
     -DZINS_WINDOWS_DIST_DIR="$dist_dir" "$@"
 cmake --build "$build_dir" --target windows_dist
 

@@ -5,19 +5,19 @@ gets DISPLAY in its environment; it may first install and build for a long time.
 
 Used by scripts/fresh_debian.sh, on programs inside fresh Debian systems.
 
-Usage: window_shows.py SECONDS COMMAND...
+Usage, from the repository's folder: python3 -m tests.window_shows SECONDS COMMAND...
 """
 
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-from test_support import (Failure, close_by_frame, die_with_parent, require_tools, start_xvfb, stop,  # noqa: E402
-                          wait_for_window)
-
-TITLE = "Zinsberechnung"
+from tests.support.folders import scratch_folder
+from tests.support.names import TITLE
+from tests.support.processes import die_with_parent, stop
+from tests.support.runner import Failure, require_tools
+from tests.support.x11 import close_by_frame, start_xvfb, wait_for_window
 
 
 def main():
@@ -26,7 +26,7 @@ def main():
         return 2
     seconds, command = int(sys.argv[1]), sys.argv[2:]
     xvfb = program = None
-    with tempfile.TemporaryDirectory(prefix="zins-window-") as work_dir:
+    with scratch_folder("zins-window-") as work_dir:
         try:
             require_tools({"Xvfb": "xvfb", "xdotool": "xdotool"}, xlib=True)
             xvfb, display = start_xvfb(dict(os.environ), work_dir)

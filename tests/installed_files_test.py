@@ -12,9 +12,8 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from test_support import (  # noqa: E402
-    APP_ID, INSTALLED_FILES as EXPECTED_FILES, PROGRAM as BINARY, Failure, require_tools, run_checks)
+from tests.support.names import APP_ID, INSTALLED_FILES as EXPECTED_FILES, PROGRAM as BINARY
+from tests.support.runner import Failure, require_tools, run_checks
 
 # The id is given in reverse-DNS form with a capital letter, as desktops show it; AppStream only hints at that.
 ACCEPTED_APPSTREAM_HINTS = {("P", "cid-contains-uppercase-letter"), ("I", "url-homepage-missing")}

@@ -21,10 +21,11 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import main, step  # noqa: E402
-from wayland_test import CLIENT_SIZE, Image, Program, program_env, requests_of  # noqa: E402
-from test_support import Failure, die_with_parent, require_tools, run, stop, wayland_clients_env  # noqa: E402
+from tests.support.real_window import main, step
+from tests.wayland_test import CLIENT_SIZE, Image, Program, program_env, requests_of
+from tests.support.processes import die_with_parent, run, stop
+from tests.support.runner import Failure, require_tools
+from tests.support.wayland import wayland_clients_env
 
 SOCKET = "wayland-zins-mutter"
 MUTTER_SIZE = (800, 600)  # the nested mutter's window, at the Xvfb's top left

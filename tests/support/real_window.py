@@ -11,10 +11,11 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from test_support import (  # noqa: E402
-    TITLE, Failure, ProgramRun, clean_env, close_by_frame, die_with_parent, executable, read_clipboard,
-    require_tools, run, run_checks, start_accessibility_bus, start_xvfb, step, stop, wait_for_focus, wait_for_window)
+from tests.support.accessibility import start_accessibility_bus
+from tests.support.names import TITLE
+from tests.support.processes import ProgramRun, clean_env, die_with_parent, run, stop
+from tests.support.runner import Failure, executable, require_tools, run_checks, step
+from tests.support.x11 import close_by_frame, read_clipboard, start_xvfb, wait_for_focus, wait_for_window
 
 TOOLS = {  # command -> Debian package that provides it
     "Xvfb": "xvfb",

@@ -11,9 +11,8 @@ import time
 from collections import Counter
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Failure, Program, main, run, step, wait_until  # noqa: E402
-from test_support import dark_scheme_settings  # noqa: E402
+from tests.support.real_window import Failure, main, Program, run, step, wait_until
+from tests.support.dark_scheme import dark_scheme_settings
 
 RESULT_BACKGROUND = (224, 224, 224)
 EXPECTED_INTEREST = "125,00 €"

@@ -15,9 +15,9 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Failure, Program, main, run, step, wait_until  # noqa: E402
-from test_support import die_with_parent, require_tools, stop  # noqa: E402
+from tests.support.real_window import Failure, main, Program, run, step, wait_until
+from tests.support.processes import die_with_parent, stop
+from tests.support.runner import require_tools
 
 TOOLS = {"orca": "orca", "speech-dispatcher": "speech-dispatcher"}
 # Orca says a control's name, then its role; the role's word depends on the translations present.

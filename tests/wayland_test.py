@@ -20,11 +20,11 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from test_support import (  # noqa: E402
-    APP_ID, TITLE, Failure, ProgramRun, clean_env, client_size, close_by_frame, ending, executable, read_clipboard,
-    require_tools, run, run_checks, start_weston, start_xvfb, step, stop, type_calculation, wait_for_focus,
-    wait_for_window, weston_screenshot, window_geometry)
+from tests.support.names import APP_ID, TITLE, client_size
+from tests.support.processes import ProgramRun, clean_env, ending, run, stop
+from tests.support.runner import Failure, executable, require_tools, run_checks, step
+from tests.support.wayland import start_weston, weston_screenshot
+from tests.support.x11 import close_by_frame, read_clipboard, start_xvfb, type_calculation, wait_for_focus, wait_for_window, window_geometry
 
 CLIENT_SIZE = client_size()
 # Kapital, Zinssatz and Tage, typed in by keyboard from the start.

@@ -22,10 +22,11 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from test_support import Failure, clean_env, die_with_parent, require_tools, run_checks  # noqa: E402
+from tests.support.folders import remove_tree
+from tests.support.processes import clean_env, die_with_parent
+from tests.support.runner import Failure, require_tools, run_checks
 
-SCRIPTS = os.path.dirname(os.path.abspath(__file__))
+SCRIPTS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts")
 NOBODY = "65534"
 MISSING = "zins-no-such-package"
 # What a shell prints when a script stops on an error of its own rather than a message of the script's.
@@ -90,7 +91,7 @@ class Sandbox:
                 time.monotonic() - started)
 
     def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+        remove_tree(self.dir)
 
 
 def ensure(packages):
@@ -152,7 +153,7 @@ def check_run_on_wayland_without_sudo(box):
     box.stand_in("cmake", "exit 1")
     result = box.run("scripts/run.sh", {"WAYLAND_DISPLAY": "wayland-0"})
     expect_guidance("scripts/run.sh on Wayland, packages missing, no sudo", result,
-                    ("apt-get install cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation "
+                    ("apt-get install cmake make g++ dpkg-dev qt6-base-dev qt6-translations-l10n fonts-liberation "
                      "fonts-dejavu-core qt6-wayland\n",))
     if "cmake" in box.called():
         raise Failure("scripts/run.sh ran cmake although it could not install what the build needs")
@@ -253,6 +254,90 @@ def check_package_lists(box):
     print(f"ok: {len(every)} packages, each named once, and the README names the same")
 
 
+# remove_tree of scripts/lib/common.sh on a chroot-like tree: this machine's folder "host" bound in as the tree's
+# dev/, a mount inside that, and beside the tree a mount whose path begins with the tree's. The tree's name has the
+# characters that /proc/mounts escapes (\040, \134). Run in a private mount namespace, so no mount outlives it.
+REMOVAL = r"""set -euo pipefail; source scripts/lib/common.sh
+tree=$1 host=$2
+mkdir -p "$tree/dev" "$host/pts" "${tree}2"
+touch "$host/precious"
+mount --bind "$host" "$tree/dev"
+mount -t tmpfs scratch "$tree/dev/pts"
+mount -t tmpfs scratch "${tree}2"
+code=0
+remove_tree "$tree" || code=$?
+# Where a mount stayed, the Python tests' own remove_tree must leave the tree as well.
+[ ! -e "$tree" ] || python3 -B -c 'import sys; from tests.support.folders import remove_tree
+sys.exit(remove_tree(sys.argv[1]))' "$tree" || true
+[ -e "$host/precious" ] || echo "LOST: the bound folder's file"
+[ -e "$tree" ] && echo "TREE: still there" || echo "TREE: removed"
+mountpoint -q "${tree}2" || echo "LOST: the mount beside the tree"
+exit $code
+"""
+
+
+def check_removal_stops_at_a_mount(box):
+    """A tree whose mounts cannot all be taken down is left in place, with a message; one whose mounts come down is
+    removed, and in both cases nothing outside it is touched."""
+    require_tools({"unshare": "util-linux", "mountpoint": "util-linux"})
+    cases = (  # what, the umount to use, whether the tree goes
+        ("an unmount that fails", "exit 32", False),
+        ("unmounts that work", None, True))
+    for what, umount, removed in cases:
+        box.reset()
+        if umount:
+            box.stand_in("umount", umount)
+        scratch = tempfile.mkdtemp(prefix="zins-removal-", dir=box.dir)
+        tree, host = os.path.join(scratch, "a chroot\\ here"), os.path.join(scratch, "host")
+        # As root a namespace of its own; otherwise a user namespace, in which the user may mount.
+        namespace = ["unshare", "--mount", "--propagation", "private"] if os.geteuid() == 0 \
+            else ["unshare", "--mount", "--map-root-user"]
+        result = subprocess.run(namespace + ["/bin/bash", "-c", REMOVAL, "removal", tree, host], cwd=box.dir,
+                                env={"PATH": f"{box.stand_ins}:{box.system}", "LC_ALL": "C.UTF-8",
+                                     "PYTHONPATH": os.path.dirname(SCRIPTS)},
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20,
+                                preexec_fn=die_with_parent)
+        said = result.stdout + result.stderr
+        problems = [line for line in said.splitlines() if line.startswith("LOST:")]
+        if ("TREE: removed" in said) != removed:
+            problems.append("the tree was " + ("left" if removed else "removed"))
+        if (result.returncode == 0) != removed:
+            problems.append(f"exit code {result.returncode}")
+        if not removed and not ("could not be taken down" in said and f"left {tree} in place" in said):
+            problems.append("no message of each remove_tree naming the tree and its mounts")
+        if problems:
+            raise Failure(f"remove_tree with {what}: {'; '.join(problems)}. It said:\n{said}")
+        print(f"ok: remove_tree with {what}: the tree {'removed' if removed else 'left, and it says so'}; "
+              "the bound folder and the mount beside it untouched")
+
+
+def check_commit_subjects(box):
+    """The hook measures the first line that is not a comment, above git's scissors line, whatever the length of
+    the message. Each message is tried a few times: a reader that a pipe ends early failed only now and then."""
+    hook = os.path.join(box.dir, "scripts/hooks/commit-msg")
+    body = "".join(f"Line {number} of a body that explains the change at some length.\n" for number in range(170))
+    diff = "".join(f"+        {'x' * 60} {number}\n" for number in range(840))
+    scissors = "# ------------------------ >8 ------------------------\n# Do not modify or remove the line above.\n"
+    long_subject = "A subject of seventy-three characters, one more than the hook will let by"
+    cases = (  # what, the message, the exit code expected
+        ("a 10 KB message", f"A short subject\n\n{body}", 0),
+        ("a 10 KB message under a subject too long", f"{long_subject}\n\n{body}", 1),
+        ("git commit -v: comments, then the subject, then a 56 KB diff",
+         f"# Please enter the commit message.\n\nA short subject\n\n{body[:200]}{scissors}diff --git a/x b/x\n{diff}", 0),
+        ("git commit -v with no subject above the scissors", f"\n# Please enter the commit message.\n{scissors}{diff}",
+         0))
+    for what, message, expected in cases:
+        with open(os.path.join(box.dir, "message"), "w", encoding="utf-8") as out:
+            out.write(message)
+        for _ in range(5):
+            result = subprocess.run(["/bin/bash", hook, os.path.join(box.dir, "message")], capture_output=True,
+                                    text=True, timeout=10)
+            if result.returncode != expected or (expected and "73 characters" not in result.stderr):
+                raise Failure(f"commit-msg on {what} ({len(message)} bytes) ended with {result.returncode} "
+                              f"(expected {expected}) and said: {result.stderr!r}")
+        print(f"ok: commit-msg on {what} ({len(message) // 1024} KB): exit code {expected}")
+
+
 def check_all(arguments, _work_dir):
     require_tools({"setpriv": "util-linux", "timeout": "coreutils"})
     box = Sandbox()
@@ -265,6 +350,8 @@ def check_all(arguments, _work_dir):
         check_clang_tidy_progress(box)
         check_fuzzing_progress(box)
         check_package_lists(box)
+        check_commit_subjects(box)
+        check_removal_stops_at_a_mount(box)
         if arguments:
             check_program_start_is_quiet(box, os.path.abspath(arguments[0]))
     finally:

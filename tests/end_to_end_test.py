@@ -12,14 +12,14 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Failure, Program, inside, main, role, run, step  # noqa: E402
-from test_support import APP_ID, window_geometry  # noqa: E402
+from tests.support.real_window import Failure, inside, main, Program, role, run, step
+from tests.support.names import APP_ID
+from tests.support.x11 import window_geometry
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The icons the program carries: the one installed for desktops, and further sizes of it.
-ICON_PNGS = [os.path.join(HERE, "..", "packaging", "icons", f"{APP_ID}.png"),
-             *glob.glob(os.path.join(HERE, "icons", "*.png"))]
+ICON_PNGS = [os.path.join(REPO, "packaging", "icons", f"{APP_ID}.png"),
+             *glob.glob(os.path.join(REPO, "window", "icons", "*.png"))]
 # Each text box is announced by its label's caption.
 BOX_NAMES = ("Kapital", "Zinssatz", "Tage", "Zinsen")
 EXPECTED_INTEREST = "125,00 €"
@@ -103,7 +103,7 @@ def check_window_icon(program):
     for size, (path, rgba) in sorted(carried.items()):
         worst = icon_difference(icons[size], rgba)
         if worst > 2:
-            raise Failure(f"the {size[0]}x{size[1]} _NET_WM_ICON differs from {os.path.relpath(path, HERE)} "
+            raise Failure(f"the {size[0]}x{size[1]} _NET_WM_ICON differs from {os.path.relpath(path, REPO)} "
                           f"by up to {worst} in a colour channel")
     step(f"_NET_WM_ICON holds the program's icons in {', '.join(f'{w}x{h}' for w, h in sorted(icons))}")
 

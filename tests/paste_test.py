@@ -11,8 +11,7 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_window import Failure, Program, main, role, step, wait_until  # noqa: E402
+from tests.support.real_window import Failure, main, Program, role, step, wait_until
 
 ENTRY_CAPTION = "Berechnen"
 RESULT_CAPTION = "Neu Berechnen"

@@ -20,20 +20,20 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-import test_support  # noqa: E402
-from test_support import (  # noqa: E402
-    APP_ID, TITLE, Failure, clean_env, close_by_frame, die_with_parent, require_tools, run, run_checks,
-    skip_for_missing, start_xvfb, stop, wait_for_window)
+from tests.support import names
+from tests.support.names import APP_ID, TITLE
+from tests.support.processes import clean_env, die_with_parent, run, stop
+from tests.support.runner import Failure, require_tools, run_checks, skip_for_missing
+from tests.support.x11 import close_by_frame, start_xvfb, wait_for_window
 
-PACKAGE = test_support.PROGRAM
+PACKAGE = names.PROGRAM
 REQUIRED_DEPENDS = {"libqt6widgets6", "libc6", "fonts-liberation", "fonts-dejavu-core", "qt6-translations-l10n"}
 REQUIRED_RECOMMENDS = {"qt6-wayland"}
-MANUAL_PAGE = f"usr/{test_support.MANUAL_PAGE}"
+MANUAL_PAGE = f"usr/{names.MANUAL_PAGE}"
 # The version has no Debian revision, so the package is native and lintian looks for this name.
-CHANGELOG = f"usr/{test_support.CHANGELOG}"
+CHANGELOG = f"usr/{names.CHANGELOG}"
 # The package installs into /usr what cmake --install puts under its prefix.
-EXPECTED_FILES = {f"usr/{name}" for name in test_support.INSTALLED_FILES}
+EXPECTED_FILES = {f"usr/{name}" for name in names.INSTALLED_FILES}
 TOOLS = {  # command -> Debian package that provides it
     "dpkg-buildpackage": "dpkg-dev",
     "dpkg-checkbuilddeps": "dpkg-dev",
