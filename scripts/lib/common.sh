@@ -114,9 +114,9 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib x
 # Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
 check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
 
-# What the Windows build (scripts/windows/build.sh) needs besides the program's (whose dpkg-dev
-# unpacks Debian's Qt source with its patches): mingw-w64's compiler with posix threads, ninja for
-# Qt's build, wixl for the MSI installer and zip for the zip.
+# What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
+# compiler with posix threads, ninja for Qt's build, and wixl for the MSI installer (dpkg-source,
+# for Debian's Qt source with its patches, comes with the program's dpkg-dev), and zip.
 windows_packages=(g++-mingw-w64-x86-64-posix ninja-build wixl zip)
 
 # Configures and builds into the given folder, with further CMake options after it. CMake's
