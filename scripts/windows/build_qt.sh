@@ -50,8 +50,9 @@ options=(
     -no-feature-imageformat_bmp -no-feature-pdf -no-feature-undoview -no-feature-sessionmanager
     -no-feature-systemtrayicon -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
     -no-feature-fscompleter -no-feature-keysequenceedit -no-feature-datetimeedit
-    # Lists, tables, combo boxes, the canvas and style sheets, which no window of the program has.
-    -no-feature-itemviews -no-feature-graphicsview -no-feature-style-stylesheet
+    # The canvas and style sheets, which the program does not use. (Item views stay: without them
+    # neither 6.4's styles nor 6.8's Vista style compile.)
+    -no-feature-graphicsview -no-feature-style-stylesheet
 )
 host_options=(-qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
