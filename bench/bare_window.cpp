@@ -1,18 +1,11 @@
-// The calculator's first frame and nothing of the program's own: the same form, built from the
-// same layout table, with the same start-up texts, but no behaviour, icon, translations or locale
-// work. It is the floor that bench/startup.py compares the calculator's start-up against.
+// The calculator's first frame and nothing of the program's own: the same form class with the
+// same start-up texts, but no behaviour, icon, translations or locale work. It is the floor that
+// bench/startup.py compares the calculator's start-up against.
 #include "form.h"
 #include "start_texts.h"
+#include "utf8_qstring.h"
 
 #include <QApplication>
-
-#include <string_view>
-
-namespace {
-
-QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -23,7 +16,7 @@ int main(int argc, char* argv[]) {
     }
     constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     for (const TextBox input : kInputs) {
-        form.box(input).setText(QString::fromStdString(startInputText()));
+        form.box(input).setText(toQString(kStartInputText));
         form.box(input).setAlignment(right);
     }
     // Locked for good, and hidden until a result is shown, as in the calculator's first frame.

@@ -54,7 +54,12 @@ void BM_Click_Ours(benchmark::State& state) {
             state.SkipWithError("an input was not read");
             break;
         }
-        std::string text = interest::amount_text(interest::simple_interest(*capital, *rate, *days), kGerman);
+        const auto zinsen = interest::simple_interest(*capital, *rate, *days);
+        if (!zinsen) {
+            state.SkipWithError("the interest overflowed");
+            break;
+        }
+        std::string text = interest::amount_text(*zinsen, kGerman);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -78,7 +83,7 @@ void BM_Click_QLocale(benchmark::State& state) {
             state.SkipWithError("an input was not read");
             break;
         }
-        QString text = locale.toString(interest::simple_interest(capital, rate, days), 'f', 2) + euro;
+        QString text = locale.toString(interest::simple_interest(capital, rate, days).value(), 'f', 2) + euro;
         benchmark::DoNotOptimize(text);
     }
 }
@@ -95,7 +100,7 @@ void BM_Click_Floor(benchmark::State& state) {
             const std::string& text = texts[i];
             std::from_chars(text.data(), text.data() + text.size(), values[i]);
         }
-        const double result = interest::simple_interest(values[0], values[1], values[2]);
+        const double result = interest::simple_interest(values[0], values[1], values[2]).value();
         std::snprintf(buffer.data(), buffer.size(), "%.2f \u20AC", result);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();

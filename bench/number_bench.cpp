@@ -3,7 +3,6 @@
 // The long inputs show that reading stays linear in the length of the text.
 #include "amount_text.h"
 #include "fifteen_digits.h"
-#include "fifteen_digits_exact.h"
 #include "interest.h"
 #include "read_number.h"
 #include "test_separators.h"
@@ -103,30 +102,19 @@ void BM_AmountText(benchmark::State& state) {
 }
 BENCHMARK(BM_AmountText)->Arg(0)->Arg(1);
 
-// The amount's 15 significant digits for everyday interest results: the exact shortcut, and
-// the plain to_chars route that gives the same digits and serves every other magnitude.
+// The amount's 15 significant digits for everyday interest results.
 constexpr std::array<double, 4> kEverydayAmounts = {125.0, 4.166666666666667, 30864.1875, 1234567.891};
 
-template <typename Digits>
-void fifteen_digits_of_everyday_amounts(benchmark::State& state, Digits digits) {
+void BM_FifteenDigits(benchmark::State& state) {
     for (auto _ : state) {
         for (const double amount : kEverydayAmounts) {
             double value = amount;
             benchmark::DoNotOptimize(value);
-            benchmark::DoNotOptimize(digits(value));
+            benchmark::DoNotOptimize(interest::fifteen_digits(value));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kEverydayAmounts.size()));
 }
-
-void BM_FifteenDigits_Exact(benchmark::State& state) {
-    fifteen_digits_of_everyday_amounts(state, interest::fifteen_digits_exactly);
-}
-BENCHMARK(BM_FifteenDigits_Exact);
-
-void BM_FifteenDigits_ToChars(benchmark::State& state) {
-    fifteen_digits_of_everyday_amounts(state, interest::fifteen_digits);
-}
-BENCHMARK(BM_FifteenDigits_ToChars);
+BENCHMARK(BM_FifteenDigits);
 
 }  // namespace

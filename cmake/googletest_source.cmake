@@ -1,9 +1,9 @@
 # GoogleTest and GoogleMock for a cross build, from the source Debian's googletest package installs
 # (or -DZINS_GOOGLETEST_SOURCE=<folder>), under the names find_package(GTest) gives.
 set(ZINS_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built for the target")
+# Without it cmake/test_packages.cmake names the package that brings it (libgtest-dev).
 if(NOT EXISTS ${ZINS_GOOGLETEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "GoogleTest's source is not in ${ZINS_GOOGLETEST_SOURCE}: install googletest, "
-    "or give -DZINS_GOOGLETEST_SOURCE=<folder>")
+  return()
 endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)

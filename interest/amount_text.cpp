@@ -3,7 +3,6 @@
 #include "amount_text.h"
 
 #include "fifteen_digits.h"
-#include "fifteen_digits_exact.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -36,18 +34,12 @@ constexpr std::array<std::uint64_t, FifteenDigits::kCount + 1> kPowersOfTen = []
     return powers;
 }();
 
-// Both give the same digits; the exact one is merely faster, where it applies.
-FifteenDigits significant_digits(double magnitude) {
-    if (const std::optional<FifteenDigits> exact = fifteen_digits_exactly(magnitude)) return *exact;
-    return fifteen_digits(magnitude);
-}
-
 // The magnitude in cents as decimal digits: at least three, so there is always an integer digit.
 // kMaxIntegerDigits at most, and the cents.
 class CentDigits {
 public:
     explicit CentDigits(double magnitude) {
-        const FifteenDigits decimal = significant_digits(magnitude);
+        const FifteenDigits decimal = fifteen_digits(magnitude);
         // The digits × 10^shift are the amount in cents.
         const int shift = decimal.exponent - (FifteenDigits::kCount - 1) + static_cast<int>(kDecimals);
         if (shift >= 0) {

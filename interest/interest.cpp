@@ -1,46 +1,122 @@
+// Each step is done on the doubles' significands as integers, so the result cannot depend on
+// how a processor evaluates doubles: x87 keeps 80-bit intermediates (and would round twice),
+// and a compiler may fuse a product and a sum where the processor has FMA instructions.
 #include "interest.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace interest {
 
 namespace {
 
-// A double with its binary exponent kept apart, so products never leave the double range.
-// Scaling by powers of two is exact, so each product rounds exactly as the plain one would
-// wherever the plain one stays normal.
-struct WideNumber {
-    double mantissa;  // 0, or 0.5 <= |mantissa| < 1, or not finite
-    int exponent;     // three factors of at most 2^±1075 each: far inside an int
+constexpr int kSignificandBits = 53;
+constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << (kSignificandBits - 1);
+constexpr int kExponentBias = 1023;
+constexpr int kMaxBiasedExponent = 2046;
+constexpr int kSubnormalExponent = -1074;  // of the last bit of a subnormal
+constexpr std::uint64_t kPercentTimesDaysPerYear = std::uint64_t{100} * 360;
 
-    static WideNumber from(double value) {
-        // frexp leaves the exponent of an infinity or NaN unspecified; the value alone carries it.
-        if (!std::isfinite(value)) return {value, 0};
-        int exponent = 0;
-        const double mantissa = std::frexp(value, &exponent);
-        return {mantissa, exponent};
-    }
-
-    WideNumber times(const WideNumber& factor) const {
-        WideNumber product = from(mantissa * factor.mantissa);
-        product.exponent += exponent + factor.exponent;
-        return product;
-    }
+// A finite, non-zero magnitude as significand × 2^exponent, the significand of exactly 53 bits,
+// also for a subnormal double.
+struct Binary {
+    std::uint64_t significand;
+    int exponent;
 };
 
-constexpr double kPercentTimesDaysPerYear = 100.0 * 360.0;
+Binary binary_of(double magnitude) {
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> (kSignificandBits - 1));
+    const std::uint64_t fraction = bits & (kHiddenBit - 1);
+    if (biased == 0) {  // subnormal: shift its first one up to the hidden bit's place
+        const int shift = std::countl_zero(fraction) - (64 - kSignificandBits);
+        return {fraction << shift, kSubnormalExponent - shift};
+    }
+    return {fraction | kHiddenBit, biased - kExponentBias - (kSignificandBits - 1)};
+}
+
+// `value` ÷ 2^`bits`, rounded to nearest, ties to even; `sticky` for a non-zero part of the exact
+// value already dropped below `value`.
+std::uint64_t shift_rounded(std::uint64_t value, int bits, bool sticky) {
+    if (bits == 0) return value;
+    if (bits >= 64) return 0;  // only a subnormal's 53 bits are shifted so far: less than a half
+    const std::uint64_t kept = value >> bits;
+    const std::uint64_t rest = value & ((std::uint64_t{1} << bits) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (bits - 1);
+    const bool up = rest > half || (rest == half && (sticky || (kept & 1) != 0));
+    return kept + (up ? 1 : 0);
+}
+
+// `value` × 2^`exponent`, `value` of 53 to 64 bits, rounded to 53 bits; `sticky` as above.
+Binary rounded(std::uint64_t value, int exponent, bool sticky) {
+    const int bits = static_cast<int>(std::bit_width(value)) - kSignificandBits;
+    std::uint64_t significand = shift_rounded(value, bits, sticky);
+    exponent += bits;
+    if (significand == 2 * kHiddenBit) {  // rounded up into the next power of two
+        significand = kHiddenBit;
+        ++exponent;
+    }
+    return {significand, exponent};
+}
+
+// The product rounded to 53 bits. The exact product has 105 or 106 bits; it is formed from 32-bit
+// halves, and all below the top 64 bits only decides the rounding.
+Binary times(const Binary& a, const Binary& b) {
+    constexpr std::uint64_t kLow32 = 0xFFFF'FFFF;
+    const std::uint64_t a_high = a.significand >> 32;
+    const std::uint64_t a_low = a.significand & kLow32;
+    const std::uint64_t b_high = b.significand >> 32;
+    const std::uint64_t b_low = b.significand & kLow32;
+    const std::uint64_t low = a_low * b_low;
+    const std::uint64_t middle = (a_high * b_low) + (a_low * b_high) + (low >> 32);  // below 2^54
+    const std::uint64_t high = (a_high * b_high) + (middle >> 32);                 // below 2^42
+    const std::uint64_t bottom = ((middle & kLow32) << 32) | (low & kLow32);
+    // The product is high × 2^64 + bottom: its top 64 bits, and whether anything is left below.
+    const int below = static_cast<int>(std::bit_width(high));
+    const std::uint64_t top = (high << (64 - below)) | (bottom >> below);
+    const bool sticky = (bottom & ((std::uint64_t{1} << below) - 1)) != 0;
+    return rounded(top, a.exponent + b.exponent + below, sticky);
+}
+
+// The quotient by 36000 rounded to 53 bits: the significand × 2^17 ÷ 36000 has 54 or 55 bits, so
+// the first 53 and the rounding bit are there; the remainder tells whether anything follows.
+Binary divided_by_percent_times_days_per_year(const Binary& a) {
+    constexpr int kShift = 17;
+    // In two steps, so nothing exceeds 64 bits: a.significand = whole × 36000 + rest.
+    const std::uint64_t whole = a.significand / kPercentTimesDaysPerYear;
+    const std::uint64_t rest = a.significand % kPercentTimesDaysPerYear;
+    const std::uint64_t scaled_rest = rest << kShift;  // below 2^33
+    const std::uint64_t quotient = (whole << kShift) + (scaled_rest / kPercentTimesDaysPerYear);
+    const bool sticky = scaled_rest % kPercentTimesDaysPerYear != 0;
+    return rounded(quotient, a.exponent - kShift, sticky);
+}
+
+// significand × 2^exponent as a double, rounded once more where it is subnormal; nothing beyond
+// the largest double.
+std::optional<double> to_double(const Binary& value, bool negative) {
+    const int biased = value.exponent + (kSignificandBits - 1) + kExponentBias;
+    if (biased > kMaxBiasedExponent) return std::nullopt;
+    std::uint64_t bits = 0;
+    if (biased >= 1) {
+        bits = (static_cast<std::uint64_t>(biased) << (kSignificandBits - 1)) | (value.significand - kHiddenBit);
+    } else {
+        // A significand rounded up to 2^52 here is the bit pattern of the smallest normal double.
+        bits = shift_rounded(value.significand, kSubnormalExponent - value.exponent, false);
+    }
+    if (negative) bits |= std::uint64_t{1} << 63;
+    return std::bit_cast<double>(bits);
+}
 
 }  // namespace
 
-double simple_interest(double capital, double rate, double days) {
-    const WideNumber product =
-        WideNumber::from(days).times(WideNumber::from(capital)).times(WideNumber::from(rate));
-    const double result = std::ldexp(product.mantissa / kPercentTimesDaysPerYear, product.exponent);
-    // An infinite or NaN input ends up here too: inf × 0 is NaN.
-    if (!std::isfinite(result)) {
-        throw InterestOverflow();
-    }
-    return result;
+std::optional<double> simple_interest(double capital, double rate, double days) {
+    if (!std::isfinite(capital) || !std::isfinite(rate) || !std::isfinite(days)) return std::nullopt;
+    const bool negative = (std::signbit(capital) != std::signbit(rate)) != std::signbit(days);
+    if (capital == 0 || rate == 0 || days == 0) return negative ? -0.0 : 0.0;
+    const Binary product = times(times(binary_of(std::fabs(days)), binary_of(std::fabs(capital))),
+                                 binary_of(std::fabs(rate)));
+    return to_double(divided_by_percent_times_days_per_year(product), negative);
 }
 
 }  // namespace interest

@@ -6,6 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/cross.sh"
 
 ensure_packages "${program_packages[@]}" "${test_packages[@]}" "${check_packages[@]}" \
     "${windows_packages[@]}" "${windows_test_packages[@]}"
@@ -19,6 +20,9 @@ build_project "$build_dir" -DBUILD_TESTING=ON -DZINS_WITH_BENCHMARKS=ON
 
 stage "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"
 run_sanitized_tests
+
+stage "The arithmetic and the behaviour cross-built and tested under qemu-user (${cross_triplets[*]})"
+run_cross_architecture_tests
 
 stage "Fuzzing (libFuzzer, 30 s per target)"
 run_fuzzers 30

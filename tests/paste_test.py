@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Pastes what people copy from elsewhere into the real zinsberechnung and checks each result where the
-user sees it: very long numbers, spreadsheet cells, amounts with their units, the program's own result,
-a tie at the fifteenth digit, and the overflow message.
+user sees it: spreadsheet cells, amounts with their units, the program's own result, and the overflow
+message. A paste longer than Qt's default limit is window/calculation_test.cpp's, and the rounding of
+a tie at the fifteenth digit interest/amount_text_test.cpp's: neither depends on the desktop.
 
 Usage: paste_test.py PATH-TO-ZINSBERECHNUNG
 """
@@ -20,7 +21,6 @@ SETTLE_S = 0.5
 
 # (what the case shows, Kapital, Zinssatz, Tage, the Zinsen shown or None when the click changes nothing)
 CASES = [
-    ("40,000 characters", "0" * 40000 + "10000", "5", "90", "125,00 €"),
     ("spreadsheet cells ending in LF", "10000\n", "5\n", "90\n", "125,00 €"),
     ("spreadsheet cells ending in CR LF", "10000\r\n", "5\r\n", "90\r\n", "125,00 €"),
     ("euro sign before, percent sign after", "€ 1.000", "5 %", "360", "50,00 €"),
@@ -31,8 +31,6 @@ CASES = [
     ("two units", "1000", "5 € %", "360", None),
     ("percent sign before the number", "1000", "% 5", "360", None),
     ("line break inside the number", "10\n000", "5", "90", None),
-    # 360 × 12849148672363.25 × 100 ÷ 36000 is exactly 12849148672363.25, a tie at the fifteenth digit.
-    ("tie at the fifteenth digit", "12849148672363,25", "100", "360", "12.849.148.672.363,30 €"),
 ]
 # Whose result, 1.234.567,89 €, is pasted back as the next capital.
 FIRST_OF_TWO = ("24691357,8", "5", "360", "1.234.567,89 €")

@@ -5,13 +5,13 @@
 #include "read_number.h"
 #include "start_texts.h"
 
-#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
 
-constexpr const char* kResultCaption = "Neu Berechnen";
-constexpr const char* kOverflowMessage = "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen.";
+constexpr std::string_view kResultCaption = "Neu Berechnen";
+constexpr std::string_view kOverflowMessage = "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen.";
 
 }  // namespace
 
@@ -19,12 +19,12 @@ FrmZinsen::FrmZinsen(WindowOps& window, interest::Separators separators)
     : window_(window), separators_(std::move(separators)) {}
 
 void FrmZinsen::initialize() {
-    window_.setWindowCaption(std::string(kWindowCaption));
+    window_.setWindowCaption(kWindowCaption);
     for (const auto& [control, text] : kStartCaptions) {
-        window_.setCaption(control, std::string(text));
+        window_.setCaption(control, text);
     }
     for (const TextBox input : kInputs) {
-        window_.setText(input, startInputText());
+        window_.setText(input, kStartInputText);
         window_.setAlignment(input, Alignment::right);
     }
     window_.setText(TextBox::txtZinsen, "");
@@ -54,13 +54,13 @@ void FrmZinsen::calculate() {
     values_.dblKapital = *kapital;
     values_.dblTage = *tage;
     values_.dblZinssatz = *zinssatz;
-    try {
-        values_.dblZinsen = interest::simple_interest(values_.dblKapital, values_.dblZinssatz, values_.dblTage);
-    } catch (const interest::InterestOverflow&) {
+    const auto zinsen = interest::simple_interest(values_.dblKapital, values_.dblZinssatz, values_.dblTage);
+    if (!zinsen) {
         // The window has not changed yet: report, stay in entry mode, keep running.
         window_.showError(kOverflowMessage);
         return;
     }
+    values_.dblZinsen = *zinsen;
 
     window_.setVisible(TextBox::txtZinsen, true);
     window_.setText(TextBox::txtZinsen, interest::amount_text(values_.dblZinsen, separators_));
@@ -71,9 +71,9 @@ void FrmZinsen::calculate() {
 }
 
 void FrmZinsen::reset() {
-    window_.setCaption(Captioned::cmdBerechnen, std::string(kEntryCaption));
+    window_.setCaption(Captioned::cmdBerechnen, kEntryCaption);
     for (const TextBox input : kInputs) {
-        window_.setText(input, startInputText());
+        window_.setText(input, kStartInputText);
     }
     window_.setText(TextBox::txtZinsen, "");
     for (const TextBox input : kInputs) {

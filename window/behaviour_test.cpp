@@ -1,12 +1,13 @@
 // GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 #include "behaviour.h"
+#include "start_texts.h"
 #include "test_separators.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,16 +35,16 @@ public:
     WindowState state;
     std::vector<std::string> errors;
 
-    void setWindowCaption(const std::string& caption) override { state.windowCaption = caption; }
+    void setWindowCaption(std::string_view caption) override { state.windowCaption = caption; }
     std::string caption(Captioned control) const override { return state.captions.at(control); }
-    void setCaption(Captioned control, const std::string& caption) override { state.captions[control] = caption; }
+    void setCaption(Captioned control, std::string_view caption) override { state.captions[control] = caption; }
     std::string text(TextBox box) const override { return state.boxes.at(box).text; }
-    void setText(TextBox box, const std::string& text) override { state.boxes[box].text = text; }
+    void setText(TextBox box, std::string_view text) override { state.boxes[box].text = text; }
     void setLocked(TextBox box, bool locked) override { state.boxes[box].locked = locked; }
     void setVisible(TextBox box, bool visible) override { state.boxes[box].visible = visible; }
     void setAlignment(TextBox box, Alignment alignment) override { state.boxes[box].alignment = alignment; }
     void unload() override { state.unloaded = true; }
-    void showError(const std::string& message) override { errors.push_back(message); }
+    void showError(std::string_view message) override { errors.emplace_back(message); }
 
     // A user typing into an input box.
     void type(TextBox box, const std::string& text) {
@@ -70,8 +71,6 @@ protected:
     const TextBoxState& box(TextBox which) const { return window.state.boxes.at(which); }
     std::string berechnenCaption() const { return window.state.captions.at(Captioned::cmdBerechnen); }
 };
-
-constexpr std::array kInputs = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
 
 TEST_F(FrmZinsenTest, InitializeWritesEveryCaptionAndStartsInEntryMode) {
     EXPECT_EQ(window.state.windowCaption, "Zinsberechnung");

@@ -5,7 +5,6 @@
 #include "system_separators.h"
 #include "test_separators.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -74,41 +73,31 @@ TEST_F(CalculationTest, InputThatIsNotANumberIsIgnored) {
     EXPECT_EQ(box("txtKapital")->text(), "abc");
 }
 
-TEST_F(CalculationTest, OverflowIsReportedAndTheWindowStaysAsItWas) {
+// What the window stays in after the overflow is the behaviour's; here, how Qt shows the message.
+TEST_F(CalculationTest, OverflowIsShownInAWarningOverTheWindow) {
     QString shownText;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
-    bool closedByTest = false;
-    bool leftOpen = false;
-    // Closes the message box as soon as it shows; the watchdog fails instead of hanging.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, &window->form(), [&] {
+    const QWidget* shownOver = nullptr;
+    // Reads and closes the message box as soon as it shows.
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, &reader, [&] {
         if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             shownText = message->text();
             shownIcon = message->icon();
+            shownOver = message->parentWidget();
             message->accept();
-            closedByTest = true;
         }
     });
-    closer.start(20);
-    QTimer::singleShot(10000, &window->form(), [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            leftOpen = true;
-            modal->close();
-        }
-    });
-
+    reader.start(20);
     calculate("1e300", "1e300", "1");
-    closer.stop();
+    reader.stop();
 
-    EXPECT_TRUE(closedByTest) << "no message box was shown";
-    EXPECT_FALSE(leftOpen);
-    EXPECT_THAT(shownText.toStdString(), testing::HasSubstr("Überlauf"));
+    // Whole, in its umlauts and its ß.
+    EXPECT_EQ(shownText.toStdString(), "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen.");
     EXPECT_EQ(shownIcon, QMessageBox::Warning);
+    EXPECT_EQ(shownOver, &window->form());
     EXPECT_TRUE(window->form().isVisible());
     EXPECT_FALSE(box("txtZinsen")->isVisible());
-    EXPECT_EQ(button("cmdBerechnen")->text(), "Berechnen");
-    EXPECT_EQ(box("txtZinssatz")->text(), "1e300");
-    EXPECT_FALSE(box("txtZinssatz")->isReadOnly());
 }
 
 TEST_F(CalculationTest, APasteLongerThanQtsDefaultLimitIsReadInFull) {

@@ -3,46 +3,45 @@
 #include "result_box.h"
 
 #include <QAccessible>
-#include <QEvent>
-#include <QTimer>
 #include <QAccessibleWidget>
-#include <QLabel>
-#include <QLineEdit>
+#include <QEvent>
 #include <QPalette>
-#include <QPushButton>
+#include <QTimer>
 
-#include <algorithm>
 #include <limits>
 #include <mutex>
-#include <variant>
 
 namespace {
 
-QString toQString(std::string_view latin1) {
-    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+void place(QWidget* control, const QString& name, QRect geometry) {
+    control->setObjectName(name);
+    control->setGeometry(geometry);
 }
 
-QWidget* newControl(const ControlLayout& layout, QWidget* parent) {
-    switch (layout.kind) {
-        case ControlKind::label: {
-            auto* label = new QLabel(parent);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            return label;
-        }
-        case ControlKind::textBox: {
-            QLineEdit* box = layout.name == kResultBox ? new ResultBox(parent) : new QLineEdit(parent);
-            // Qt's default of 32767 characters would cut a longer paste without a word.
-            box->setMaxLength(std::numeric_limits<int>::max());
-            return box;
-        }
-        case ControlKind::commandButton: {
-            auto* button = new QPushButton(parent);
-            // A focused button is pressed by Space or Enter; Enter in a text box presses nothing.
-            button->setAutoDefault(true);
-            return button;
-        }
-    }
-    Q_UNREACHABLE();
+QLabel* newLabel(QWidget* form, const QString& name, QRect geometry, ControlFont font) {
+    auto* label = new QLabel(form);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(label, name, geometry);
+    label->setFont(fontOf(font));
+    return label;
+}
+
+template <typename Box>
+Box* newTextBox(QWidget* form, const QString& name, QRect geometry) {
+    auto* box = new Box(form);
+    // Qt's default of 32767 characters would cut a longer paste without a word.
+    box->setMaxLength(std::numeric_limits<int>::max());
+    place(box, name, geometry);
+    box->setFont(fontOf(ControlFont::regular));
+    return box;
+}
+
+QPushButton* newButton(QWidget* form, const QString& name, QRect geometry) {
+    auto* button = new QPushButton(form);
+    // A focused button is pressed by Space or Enter; Enter in a text box presses nothing.
+    button->setAutoDefault(true);
+    place(button, name, geometry);
+    return button;
 }
 
 // Qt's own interface for a plain QWidget has the role of a filler; a form is a window.
@@ -72,80 +71,75 @@ QFont fontOf(ControlFont font) {
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     installFormAccessibility();
-    setObjectName(toQString(kFormName));
+    setObjectName(QStringLiteral("frmZinsen"));
     setFixedSize(kClientSize);
 
-    for (std::size_t row = 0; row < kControls.size(); ++row) {
-        const ControlLayout& layout = kControls[row];
-        QWidget* widget = newControl(layout, this);
-        widget->setObjectName(toQString(layout.name));
-        widget->setGeometry(layout.geometry);
-        if (layout.font != ControlFont::windowDefault) {
-            widget->setFont(fontOf(layout.font));
-        }
-        controls_[row] = widget;
-    }
+    // Created in this order, which is also the order screen readers list them in.
+    lblUeberschrift_ = newLabel(this, QStringLiteral("lblUeberschrift"), {16, 8, 217, 33}, ControlFont::heading);
+    lblKapital_ = newLabel(this, QStringLiteral("lblKapital"), {16, 56, 145, 25}, ControlFont::regular);
+    txtKapital_ = newTextBox<QLineEdit>(this, QStringLiteral("txtKapital"), {200, 56, 169, 25});
+    lblZinssatz_ = newLabel(this, QStringLiteral("lblZinssatz"), {16, 96, 145, 25}, ControlFont::regular);
+    txtZinssatz_ = newTextBox<QLineEdit>(this, QStringLiteral("txtZinssatz"), {200, 88, 169, 25});
+    lblTage_ = newLabel(this, QStringLiteral("lblTage"), {16, 128, 145, 25}, ControlFont::regular);
+    txtTage_ = newTextBox<QLineEdit>(this, QStringLiteral("txtTage"), {200, 120, 169, 25});
+    cmdBerechnen_ = newButton(this, QStringLiteral("cmdBerechnen"), {200, 168, 169, 25});
+    lblZinsen_ = newLabel(this, QStringLiteral("lblZinsen"), {16, 208, 145, 25}, ControlFont::regular);
+    txtZinsen_ = newTextBox<ResultBox>(this, QStringLiteral("txtZinsen"), {200, 208, 169, 25});
+    cmdEnde_ = newButton(this, QStringLiteral("cmdEnde"), {368, 264, 113, 41});
 
-    for (std::size_t row = 0; row < kControls.size(); ++row) {
-        if (!kControls[row].names.empty()) {
-            auto* label = static_cast<QLabel*>(controls_[row]);
-            label->setBuddy(findChild<QWidget*>(toQString(kControls[row].names), Qt::FindDirectChildrenOnly));
-        }
-    }
+    // A screen reader announces each box by its label.
+    lblKapital_->setBuddy(txtKapital_);
+    lblZinssatz_->setBuddy(txtZinssatz_);
+    lblTage_->setBuddy(txtTage_);
+    lblZinsen_->setBuddy(txtZinsen_);
 
-    auto& result = control<rowOf(kResultBox)>();
-    QPalette grey = result.palette();
+    QPalette grey = txtZinsen_->palette();
     grey.setColor(QPalette::Base, kResultBackground);
     // Whatever the system's text colour, it must stay readable on the fixed grey.
     grey.setColor(QPalette::Text, kResultText);
-    result.setPalette(grey);
+    txtZinsen_->setPalette(grey);
 
-    std::array<std::size_t, kControls.size()> tabOrder{};
-    for (std::size_t row = 0; row < tabOrder.size(); ++row) {
-        tabOrder[row] = row;
-    }
-    std::ranges::sort(tabOrder, {}, [](std::size_t row) { return kControls[row].tabIndex; });
-    QWidget* previous = nullptr;
-    for (const std::size_t row : tabOrder) {
-        if (kControls[row].kind == ControlKind::label) continue;
-        if (previous == nullptr) {
-            controls_[row]->setFocus();
-        } else {
-            QWidget::setTabOrder(previous, controls_[row]);
-        }
-        previous = controls_[row];
-    }
+    cmdEnde_->setFocus();
+    QWidget::setTabOrder(cmdEnde_, txtKapital_);
+    QWidget::setTabOrder(txtKapital_, txtZinssatz_);
+    QWidget::setTabOrder(txtZinssatz_, txtTage_);
+    QWidget::setTabOrder(txtTage_, cmdBerechnen_);
+    QWidget::setTabOrder(cmdBerechnen_, txtZinsen_);
 }
 
-QLineEdit& Form::box(TextBox box) const {
+QLineEdit* Form::textBox(TextBox box) const {
     switch (box) {
-        case TextBox::txtKapital: return control<rowOf("txtKapital")>();
-        case TextBox::txtZinssatz: return control<rowOf("txtZinssatz")>();
-        case TextBox::txtTage: return control<rowOf("txtTage")>();
-        case TextBox::txtZinsen: return control<rowOf("txtZinsen")>();
-    }
-    Q_UNREACHABLE();
-}
-
-std::variant<QLabel*, QPushButton*> Form::captioned(Captioned control) const {
-    switch (control) {
-        case Captioned::cmdBerechnen: return &this->control<rowOf("cmdBerechnen")>();
-        case Captioned::cmdEnde: return &this->control<rowOf("cmdEnde")>();
-        case Captioned::lblUeberschrift: return &this->control<rowOf("lblUeberschrift")>();
-        case Captioned::lblKapital: return &this->control<rowOf("lblKapital")>();
-        case Captioned::lblZinssatz: return &this->control<rowOf("lblZinssatz")>();
-        case Captioned::lblTage: return &this->control<rowOf("lblTage")>();
-        case Captioned::lblZinsen: return &this->control<rowOf("lblZinsen")>();
+        case TextBox::txtKapital: return txtKapital_;
+        case TextBox::txtZinssatz: return txtZinssatz_;
+        case TextBox::txtTage: return txtTage_;
+        case TextBox::txtZinsen: return txtZinsen_;
     }
     Q_UNREACHABLE();
 }
 
 QString Form::caption(Captioned control) const {
-    return std::visit([](const auto* widget) { return widget->text(); }, captioned(control));
+    switch (control) {
+        case Captioned::cmdBerechnen: return cmdBerechnen_->text();
+        case Captioned::cmdEnde: return cmdEnde_->text();
+        case Captioned::lblUeberschrift: return lblUeberschrift_->text();
+        case Captioned::lblKapital: return lblKapital_->text();
+        case Captioned::lblZinssatz: return lblZinssatz_->text();
+        case Captioned::lblTage: return lblTage_->text();
+        case Captioned::lblZinsen: return lblZinsen_->text();
+    }
+    Q_UNREACHABLE();
 }
 
 void Form::setCaption(Captioned control, const QString& caption) {
-    std::visit([&caption](auto* widget) { widget->setText(caption); }, captioned(control));
+    switch (control) {
+        case Captioned::cmdBerechnen: cmdBerechnen_->setText(caption); return;
+        case Captioned::cmdEnde: cmdEnde_->setText(caption); return;
+        case Captioned::lblUeberschrift: lblUeberschrift_->setText(caption); return;
+        case Captioned::lblKapital: lblKapital_->setText(caption); return;
+        case Captioned::lblZinssatz: lblZinssatz_->setText(caption); return;
+        case Captioned::lblTage: lblTage_->setText(caption); return;
+        case Captioned::lblZinsen: lblZinsen_->setText(caption); return;
+    }
 }
 
 void Form::changeEvent(QEvent* event) {

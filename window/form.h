@@ -8,28 +8,11 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <array>
-#include <cstddef>
-#include <variant>
+class ResultBox;
 
-template <ControlKind kind>
-struct WidgetOfKind;
-template <>
-struct WidgetOfKind<ControlKind::label> {
-    using type = QLabel;
-};
-template <>
-struct WidgetOfKind<ControlKind::textBox> {
-    using type = QLineEdit;
-};
-template <>
-struct WidgetOfKind<ControlKind::commandButton> {
-    using type = QPushButton;
-};
-
-// The top-level form frmZinsen with the controls of the layout table and nothing behind them:
-// places, fonts, focus order and the result box's colours, in a window of one size. Screen readers
-// are told it is a window, not a plain container.
+// The top-level form frmZinsen with its controls and nothing behind them: places, fonts, focus
+// order and the result box's colours, in a window of one size. Screen readers are told it is a
+// window, not a plain container.
 class Form final : public QWidget {
     Q_OBJECT
 
@@ -37,23 +20,30 @@ public:
     // A top-level window; a parent is only for tests that embed it.
     explicit Form(QWidget* parent = nullptr);
 
-    // The control of a row of kControls, as the widget of that row's kind; every row has one.
-    template <std::size_t row>
-    typename WidgetOfKind<kControls[row].kind>::type& control() const {
-        return static_cast<typename WidgetOfKind<kControls[row].kind>::type&>(*controls_[row]);
-    }
-    QWidget& control(std::size_t row) const { return *controls_.at(row); }
-
     // The controls as the window's behaviour names them.
-    QLineEdit& box(TextBox box) const;
+    QLineEdit& box(TextBox box) { return *textBox(box); }
+    const QLineEdit& box(TextBox box) const { return *textBox(box); }
     QString caption(Captioned control) const;
     void setCaption(Captioned control, const QString& caption);
+
+    QPushButton& cmdBerechnen() { return *cmdBerechnen_; }
+    QPushButton& cmdEnde() { return *cmdEnde_; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    std::variant<QLabel*, QPushButton*> captioned(Captioned control) const;
+    QLineEdit* textBox(TextBox box) const;
 
-    std::array<QWidget*, kControls.size()> controls_{};
+    QLabel* lblUeberschrift_ = nullptr;
+    QLabel* lblKapital_ = nullptr;
+    QLineEdit* txtKapital_ = nullptr;
+    QLabel* lblZinssatz_ = nullptr;
+    QLineEdit* txtZinssatz_ = nullptr;
+    QLabel* lblTage_ = nullptr;
+    QLineEdit* txtTage_ = nullptr;
+    QPushButton* cmdBerechnen_ = nullptr;
+    QLabel* lblZinsen_ = nullptr;
+    ResultBox* txtZinsen_ = nullptr;
+    QPushButton* cmdEnde_ = nullptr;
 };

@@ -13,27 +13,46 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
+#include <QSize>
 
+#include <cstddef>
 #include <iterator>
-#include <string>
+#include <vector>
 
 namespace {
 
 class FormTest : public QtWindowTest {};
 
 TEST_F(FormTest, EveryControlHasItsNameAndPlace) {
+    struct Control {
+        const char* name;
+        QRect geometry;
+    };
+    // In the order screen readers list them.
+    const std::vector<Control> expected = {
+        {"lblUeberschrift", {16, 8, 217, 33}}, {"lblKapital", {16, 56, 145, 25}},
+        {"txtKapital", {200, 56, 169, 25}},    {"lblZinssatz", {16, 96, 145, 25}},
+        {"txtZinssatz", {200, 88, 169, 25}},   {"lblTage", {16, 128, 145, 25}},
+        {"txtTage", {200, 120, 169, 25}},      {"cmdBerechnen", {200, 168, 169, 25}},
+        {"lblZinsen", {16, 208, 145, 25}},     {"txtZinsen", {200, 208, 169, 25}},
+        {"cmdEnde", {368, 264, 113, 41}},
+    };
     calculate("10000", "5", "90");  // every text set, so nothing may have resized itself
-    for (const ControlLayout& control : kControls) {
-        const std::string name(control.name);
-        SCOPED_TRACE(name);
-        EXPECT_EQ(find<QWidget>(name.c_str())->geometry(), control.geometry);
-    }
     QWidget& form = window->form();
-    EXPECT_EQ(form.objectName().toStdString(), kFormName);
+    const QList<QWidget*> controls = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(controls.size(), std::ssize(expected));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const QWidget* control = controls[static_cast<qsizetype>(i)];
+        EXPECT_EQ(control->objectName(), expected[i].name);
+        EXPECT_EQ(control->geometry(), expected[i].geometry);
+    }
+    EXPECT_EQ(form.findChildren<QWidget*>().size(), std::ssize(expected)) << "a control has controls of its own";
+    EXPECT_EQ(form.objectName(), "frmZinsen");
     EXPECT_EQ(form.windowTitle(), "Zinsberechnung");
-    EXPECT_EQ(form.size(), kClientSize);
+    EXPECT_EQ(form.size(), QSize(489, 325));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(form.findChildren<QWidget*>().size(), std::ssize(kControls));
 }
 
 TEST_F(FormTest, FontsAndColoursAreThoseOfTheDesign) {
@@ -97,7 +116,7 @@ TEST_F(FormTest, ScreenReadersHearTheBoxesByTheirLabelsAndTheFormAsAWindow) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->role(), QAccessible::Window);
     EXPECT_EQ(form->text(QAccessible::Name), "Zinsberechnung");
-    EXPECT_EQ(form->childCount(), std::ssize(kControls));
+    EXPECT_EQ(form->childCount(), 11);
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -22,6 +25,23 @@ protected:
     static QString focusedName() {
         const QWidget* focused = QApplication::focusWidget();
         return focused != nullptr ? focused->objectName() : QStringLiteral("(none)");
+    }
+
+    // Runs the event loop as the program does and closes the window as the window system does when
+    // its frame's close button is pressed; the loop's exit code, or -1 if the program went on.
+    int exitCodeOnFrameClose() const {
+        QApplication::setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, &window->form(), [this] {
+            QCloseEvent close;
+            QApplication::sendEvent(window->form().windowHandle(), &close);
+        });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        QObject::connect(&stillRunning, &QTimer::timeout, &stillRunning, [] { QApplication::exit(-1); });
+        stillRunning.start(5000);
+        const int exitCode = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(false);
+        return exitCode;
     }
 
     QStringList tabCycleFrom(const char* start, int steps) const {
@@ -74,13 +94,13 @@ TEST_F(KeyboardTest, EnterOnAFocusedButtonPressesIt) {
 }
 
 TEST_F(KeyboardTest, ClosingByTheFrameEndsTheProgramInEitherMode) {
-    EXPECT_TRUE(window->form().close());
-    EXPECT_FALSE(window->form().isVisible());
-
-    open(kGerman);
-    calculate("10000", "5", "90");
-    EXPECT_TRUE(window->form().close());
-    EXPECT_FALSE(window->form().isVisible());
+    for (const bool resultMode : {false, true}) {
+        SCOPED_TRACE(resultMode ? "result mode" : "entry mode");
+        open(kGerman);
+        if (resultMode) calculate("10000", "5", "90");
+        EXPECT_EQ(exitCodeOnFrameClose(), 0);
+        EXPECT_FALSE(window->form().isVisible());
+    }
 }
 
 TEST_F(KeyboardTest, AWindowMaximisedByTheDesktopReturnsToItsSizeAndPlace) {

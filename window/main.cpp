@@ -27,10 +27,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZINS_APP_ID));
-    const std::unique_ptr<QTranslator> qtTexts = germanQtTexts();
-    if (qtTexts) {
-        QApplication::installTranslator(qtTexts.get());
-    }
+    const GermanQtTextsWhenNeeded qtTexts;
 
     QtWindow window(separatorsOf(QLocale::system()));
     window.show();

@@ -1,42 +1,36 @@
 #include "qt_window.h"
 
 #include "program_icon.h"
+#include "utf8_qstring.h"
 
 #include <QMessageBox>
 
 #include <utility>
-
-namespace {
-
-QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-}  // namespace
 
 QtWindow::QtWindow(interest::Separators separators)
     : behaviour_(*this, std::move(separators)) {
     form_.setWindowIcon(programIcon());
     behaviour_.initialize();
 
-    QObject::connect(&form_.control<rowOf("cmdBerechnen")>(), &QPushButton::clicked, &form_,
+    QObject::connect(&form_.cmdBerechnen(), &QPushButton::clicked, &form_,
                      [this] { behaviour_.cmdBerechnenClick(); });
-    QObject::connect(&form_.control<rowOf("cmdEnde")>(), &QPushButton::clicked, &form_,
+    QObject::connect(&form_.cmdEnde(), &QPushButton::clicked, &form_,
                      [this] { behaviour_.cmdEndeClick(); });
 }
 
-void QtWindow::setWindowCaption(const std::string& caption) { form_.setWindowTitle(toQString(caption)); }
+void QtWindow::setWindowCaption(std::string_view caption) { form_.setWindowTitle(toQString(caption)); }
 
 std::string QtWindow::caption(Captioned control) const {
     return toUtf8(form_.caption(control));
 }
 
-void QtWindow::setCaption(Captioned control, const std::string& caption) {
+void QtWindow::setCaption(Captioned control, std::string_view caption) {
     form_.setCaption(control, toQString(caption));
 }
 
 std::string QtWindow::text(TextBox box) const { return toUtf8(form_.box(box).text()); }
 
-void QtWindow::setText(TextBox box, const std::string& text) { form_.box(box).setText(toQString(text)); }
+void QtWindow::setText(TextBox box, std::string_view text) { form_.box(box).setText(toQString(text)); }
 
 void QtWindow::setLocked(TextBox box, bool locked) { form_.box(box).setReadOnly(locked); }
 
@@ -49,6 +43,6 @@ void QtWindow::setAlignment(TextBox box, Alignment alignment) {
 
 void QtWindow::unload() { form_.close(); }
 
-void QtWindow::showError(const std::string& message) {
+void QtWindow::showError(std::string_view message) {
     QMessageBox::warning(&form_, form_.windowTitle(), toQString(message));
 }

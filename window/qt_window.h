@@ -16,16 +16,16 @@ public:
     void show() { form_.show(); }
 
 private:
-    void setWindowCaption(const std::string& caption) override;
+    void setWindowCaption(std::string_view caption) override;
     std::string caption(Captioned control) const override;
-    void setCaption(Captioned control, const std::string& caption) override;
+    void setCaption(Captioned control, std::string_view caption) override;
     std::string text(TextBox box) const override;
-    void setText(TextBox box, const std::string& text) override;
+    void setText(TextBox box, std::string_view text) override;
     void setLocked(TextBox box, bool locked) override;
     void setVisible(TextBox box, bool visible) override;
     void setAlignment(TextBox box, Alignment alignment) override;
     void unload() override;
-    void showError(const std::string& message) override;
+    void showError(std::string_view message) override;
 
     Form form_;
     FrmZinsen behaviour_;

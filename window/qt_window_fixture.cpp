@@ -11,7 +11,20 @@ void QtWindowTest::open(const interest::Separators& separators) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window->form()));
 }
 
-void QtWindowTest::SetUp() { open(interest::test_separators::kGerman); }
+void QtWindowTest::SetUp() {
+    // A dialog still open at two checks in a row was left for good.
+    QObject::connect(&dialogWatchdog_, &QTimer::timeout, &dialogWatchdog_, [this] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog != nullptr && dialog == dialogSeen_) {
+            ADD_FAILURE() << "a dialog was still open after 5 s: " << dialog->windowTitle().toStdString();
+            dialog->close();
+            dialog = nullptr;
+        }
+        dialogSeen_ = dialog;
+    });
+    dialogWatchdog_.start(5000);
+    open(interest::test_separators::kGerman);
+}
 
 void QtWindowTest::TearDown() {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog was left open";

@@ -8,15 +8,18 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
 
 // The real window on Qt's offscreen platform, opened under German settings and driven as a user
-// does: by clicks and keys on its controls, found by their names.
+// does: by clicks and keys on its controls, found by their names. A dialog that no one closes
+// fails its test instead of blocking it for good.
 class QtWindowTest : public testing::Test {
 protected:
     std::unique_ptr<QtWindow> window;
@@ -37,6 +40,10 @@ protected:
     // As a user does it: click into the box, select everything, type over it.
     void typeInto(const char* name, const char* text) const;
     void calculate(const char* kapital, const char* zinssatz, const char* tage) const;
+
+private:
+    QTimer dialogWatchdog_;
+    QPointer<QWidget> dialogSeen_;
 };
 
 // Qt's German texts for the tests that look at Qt's own texts; only those fail where the

@@ -3,7 +3,6 @@
 #include "window_ops.h"
 
 #include <array>
-#include <string>
 #include <string_view>
 
 // What the window shows before the first click: its caption, the captions of its buttons and
@@ -32,6 +31,5 @@ inline constexpr std::array<CaptionText, 7> kStartCaptions{{
 // The boxes the user types into; txtZinsen only ever shows a result.
 inline constexpr std::array kInputs = {TextBox::txtKapital, TextBox::txtZinssatz, TextBox::txtTage};
 
-// The inputs' text at start and after a reset: the integer 0 as text, locale-independent, since
-// there is nothing to group or separate.
-inline std::string startInputText() { return std::to_string(0); }
+// The inputs' text at start and after a reset: 0 reads the same under every regional setting.
+inline constexpr std::string_view kStartInputText = "0";

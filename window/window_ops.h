@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // What the window's behaviour needs of a window. The Qt window provides it, tests fake it.
 // Texts are UTF-8.
@@ -13,11 +14,11 @@ class WindowOps {
 public:
     virtual ~WindowOps() = default;
 
-    virtual void setWindowCaption(const std::string& caption) = 0;
+    virtual void setWindowCaption(std::string_view caption) = 0;
     virtual std::string caption(Captioned control) const = 0;
-    virtual void setCaption(Captioned control, const std::string& caption) = 0;
+    virtual void setCaption(Captioned control, std::string_view caption) = 0;
     virtual std::string text(TextBox box) const = 0;
-    virtual void setText(TextBox box, const std::string& text) = 0;
+    virtual void setText(TextBox box, std::string_view text) = 0;
     // Locked: the user can focus, select and copy the text but not change it.
     virtual void setLocked(TextBox box, bool locked) = 0;
     virtual void setVisible(TextBox box, bool visible) = 0;
@@ -25,7 +26,7 @@ public:
     // Closes the window, which ends the program.
     virtual void unload() = 0;
     // Shows an error to the user and returns once they have read it.
-    virtual void showError(const std::string& message) = 0;
+    virtual void showError(std::string_view message) = 0;
 
 protected:
     WindowOps() = default;

@@ -123,7 +123,7 @@ inline std::vector<double> fifteenth_digit_ties(std::uint64_t seed, int per_scal
 }
 
 // Magnitudes where the digits are hard to get right: halves stored a little below the half,
-// the bounds of the exact shortcut, every power of ten and of two around them, and numbers
+// every power of ten and of two and their neighbours, and numbers
 // just below a power of ten, whose 15 digits round up into the next one.
 inline std::vector<double> edge_magnitudes() {
     std::vector<double> values{0.0, std::numeric_limits<double>::denorm_min(),

@@ -50,6 +50,9 @@ options=(
     -no-feature-imageformat_bmp -no-feature-pdf -no-feature-undoview -no-feature-sessionmanager
     -no-feature-systemtrayicon -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
     -no-feature-fscompleter -no-feature-keysequenceedit -no-feature-datetimeedit
+    # The canvas and style sheets, which the program does not use. (Item views stay: without them
+    # neither 6.4's styles nor 6.8's Vista style compile.)
+    -no-feature-graphicsview -no-feature-style-stylesheet
 )
 host_options=(-qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
@@ -150,8 +153,8 @@ step "Building Qt on $(nproc) cores"
 if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/build.log" \
     | awk -F'[][/]' '/^\[[0-9]+\/[0-9]+\]/ {
             done = $2; all = $3
-            if (done * 10 >= (shown + 1) * all) { shown = int(done * 10 / all); printf "build_qt:   %d/%d steps\n", done, all > "/dev/stderr"; fflush("/dev/stderr") }
-        }'; then
+            if (done * 10 >= (shown + 1) * all) { shown = int(done * 10 / all); printf "build_qt:   %d/%d steps\n", done, all; fflush() }
+        }' >&2; then
     grep -B2 -A20 -m3 -E "error:|FAILED:" "$work/build/build.log" >&2 || tail -n 40 "$work/build/build.log" >&2
     say "building Qt failed; the whole output is $work/build/build.log"
     exit 1
