@@ -2,12 +2,10 @@
 
 Wine shows Windows' windows as X windows, but the controls inside a Qt window are not windows of
 their own and nothing reaches them from outside (wine gives AT-SPI nothing), so the tests click
-where window/form_layout.h places each control, type with xdotool and read what the program
+where the design places each control, type with xdotool and read what the program
 copies to the clipboard, which wine hands on to the X clipboard.
 """
 
-import os
-import re
 import subprocess
 import time
 
@@ -16,19 +14,18 @@ from tests.support.processes import run
 from tests.support.runner import Failure, step
 from tests.support.x11 import close_by_frame, read_clipboard, window_geometry
 
-FORM_LAYOUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "window", "form_layout.h")
+# Where the design puts the controls the tests use, in the client area: (left, top, width, height).
+CONTROLS = {
+    "txtKapital": (200, 56, 169, 25),
+    "txtZinssatz": (200, 88, 169, 25),
+    "txtTage": (200, 120, 169, 25),
+    "cmdBerechnen": (200, 168, 169, 25),
+    "txtZinsen": (200, 208, 169, 25),
+    "cmdEnde": (368, 264, 113, 41),
+}
 # A point of the client area outside every control: a click there only activates the window.
 EMPTY_SPOT = (8, 316)
 TOOLS = {"xdotool": "xdotool", "xclip": "xclip"}  # command -> Debian package
-
-
-def control_rectangles():
-    """{control name: (left, top, width, height)} in the client area, as window/form_layout.h places them."""
-    with open(FORM_LAYOUT, encoding="utf-8") as header:
-        found = re.findall(r'\{"(\w+)", ControlKind::\w+, \{(\d+), (\d+), (\d+), (\d+)\}', header.read())
-    if not found:
-        raise Failure(f"{FORM_LAYOUT} places no controls")
-    return {name: tuple(int(value) for value in rectangle) for name, *rectangle in found}
 
 
 def wait_until(condition, what, seconds=5.0):
@@ -51,7 +48,6 @@ class WineWindow:
         self.env = prefix.env
         self.label = label
         self.title = title
-        self.controls = control_rectangles()
         self.process = prefix.start([program], label)
         try:
             self.window = wait_until(self._main_window, lambda: f"{label}: no window titled {title!r} showed "
@@ -92,7 +88,7 @@ class WineWindow:
         return left + x, top + y
 
     def center(self, name):
-        left, top, width, height = self.controls[name]
+        left, top, width, height = CONTROLS[name]
         return self.at(left + width // 2, top + height // 2)
 
     # What a user does
