@@ -30,6 +30,11 @@ toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
 # printing, XML or D-Bus; no ICU (Windows' own locale API gives the regional settings); Qt's
 # bundled zlib, libpng, PCRE2 and HarfBuzz, since Debian has no mingw builds of them.
 # -optimize-size and -gc-binaries (and -static linking of the program) keep the exe small.
+# 6.8's Windows 11 style draws shadows with QGraphicsDropShadowEffect, so the canvas stays there.
+no_canvas=(-no-feature-graphicsview)
+if [ "$qt_minor" != 6.4 ]; then
+    no_canvas=()
+fi
 options=(
     -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime
     -nomake examples -nomake tests
@@ -52,7 +57,7 @@ options=(
     -no-feature-fscompleter -no-feature-keysequenceedit -no-feature-datetimeedit
     # The canvas and style sheets, which the program does not use. (Item views stay: without them
     # neither 6.4's styles nor 6.8's Vista style compile.)
-    -no-feature-graphicsview -no-feature-style-stylesheet
+    "${no_canvas[@]}" -no-feature-style-stylesheet
 )
 host_options=(-qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
