@@ -30,10 +30,11 @@ toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
 # printing, XML or D-Bus; no ICU (Windows' own locale API gives the regional settings); Qt's
 # bundled zlib, libpng, PCRE2 and HarfBuzz, since Debian has no mingw builds of them.
 # -optimize-size and -gc-binaries (and -static linking of the program) keep the exe small.
-# 6.8's Windows 11 style draws shadows with QGraphicsDropShadowEffect, so the canvas stays there.
-no_canvas=(-no-feature-graphicsview)
+# The canvas and style sheets, which the program does not use, go in 6.4. 6.8's Windows 11 style
+# draws shadows with QGraphicsDropShadowEffect and reads the application's style sheet.
+no_canvas_no_style_sheets=(-no-feature-graphicsview -no-feature-style-stylesheet)
 if [ "$qt_minor" != 6.4 ]; then
-    no_canvas=()
+    no_canvas_no_style_sheets=()
 fi
 options=(
     -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime
@@ -55,9 +56,8 @@ options=(
     -no-feature-imageformat_bmp -no-feature-pdf -no-feature-undoview -no-feature-sessionmanager
     -no-feature-systemtrayicon -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
     -no-feature-fscompleter -no-feature-keysequenceedit -no-feature-datetimeedit
-    # The canvas and style sheets, which the program does not use. (Item views stay: without them
-    # neither 6.4's styles nor 6.8's Vista style compile.)
-    "${no_canvas[@]}" -no-feature-style-stylesheet
+    # (Item views stay: without them neither 6.4's styles nor 6.8's Vista style compile.)
+    "${no_canvas_no_style_sheets[@]}"
 )
 host_options=(-qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
