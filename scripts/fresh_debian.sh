@@ -13,7 +13,9 @@
 #      leaves nothing of it and of what it brought.
 # Needs root (debootstrap, chroot, mounts). Keeps each release's pristine base system and the
 # downloaded .deb files in $ZINS_FRESH_CACHE (default /var/cache/zinsberechnung-fresh) between
-# runs; nothing built from the project is kept.
+# runs; nothing built from the project is kept. Qt for Windows, which scripts/test.sh builds from
+# each release's Qt source, is kept in $ZINS_WINDOWS_CACHE (default /var/cache/zinsberechnung-windows),
+# shared with this machine's own builds.
 #
 # Usage: scripts/fresh_debian.sh [RELEASE...]   (default: bookworm trixie, i.e. Debian 12 and 13)
 set -euo pipefail
@@ -34,6 +36,7 @@ mirror=${ZINS_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 commit=$(git -C "$repo_root" rev-parse HEAD)
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/zins-fresh-XXXXXX")
 mkdir -p "$cache"
+windows_cache=${ZINS_WINDOWS_CACHE:-/var/cache/zinsberechnung-windows}
 tester_uid=1000
 stage_times=()
 
@@ -120,6 +123,10 @@ new_system() {
     mount -t proc proc "$root/proc"
     mount --bind /sys "$root/sys"
     mount --bind "$cache/$release-archives" "$root/var/cache/apt/archives"
+    # Qt for Windows, built from the release's own Qt source, is keyed by its version and compiler:
+    # this machine and a system of its own release share one build, each other release has its own.
+    mkdir -p "$windows_cache" "$root/var/cache/zinsberechnung-windows"
+    mount --bind "$windows_cache" "$root/var/cache/zinsberechnung-windows"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     # A download cache shared between systems keeps what it fetched.
     echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/90keep-downloads"

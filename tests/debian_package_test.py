@@ -55,7 +55,7 @@ TOOLS = {  # command -> Debian package that provides it
 OVERALL_LIMIT_S = 560
 BUILD_LIMIT_S = 400
 # What a source package must not carry from a developer's folder.
-NOT_SOURCES = re.compile(r"(^|/)(\.git|build[^/]*|obj-[^/]*|__pycache__)(/|$)")
+NOT_SOURCES = re.compile(r"(^|/)(\.git|build(-[^/]*)?|obj-[^/]*|__pycache__)(/|$)")
 
 
 def copy_sources(source_dir, copy):

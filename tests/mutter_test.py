@@ -2,10 +2,10 @@
 """End-to-end test on GNOME's compositor: the real zinsberechnung under mutter on Wayland, with a
 click on the maximise button of the frame that Qt draws there.
 
-GNOME offers no server-side frames, so Qt 6.4 draws its own, with a maximise button whatever the
-window's size and flags, and GNOME grants what that button asks. The window has one size: after the
-click it must look exactly as before, in the same place, still a Wayland client of mutter. Then a
-Space on Ende, which has the focus from the start, ends it.
+GNOME offers no server-side frames, so Qt draws its own, with a maximise button whatever the window's
+size and flags, and GNOME would grant what that button asks. The window has one size: the click must
+ask nothing of mutter, and after it the window must look exactly as before, in the same place, still
+a Wayland client of mutter. Then a Space on Ende, which has the focus from the start, ends it.
 
 Mutter runs nested, as a window of a private Xvfb, where xdotool drives its pointer and keyboard,
 on that desktop's session bus.
@@ -22,7 +22,7 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 from tests.support.real_window import main, step
-from tests.wayland_test import CLIENT_SIZE, Image, Program, program_env, requests_of
+from tests.wayland_test import CLIENT_SIZE, Image, Program, maximise_spot, program_env, requests_of
 from tests.support.processes import die_with_parent, run, stop
 from tests.support.runner import Failure, require_tools
 from tests.support.wayland import wayland_clients_env
@@ -113,59 +113,6 @@ def window_pixels(screen, rectangle):
     return [screen.row(y, left + 2, width - 4) for y in range(top + 2, top + height - 2)]
 
 
-def title_bar_marks(screen, rectangle):
-    """The marks drawn in the right half of the frame's title bar, rightmost first: each the
-    (left, top, right, bottom) of a run of columns that hold ink."""
-    left, top, width, height = rectangle
-    side = (width - CLIENT_SIZE[0]) // 2
-    title_bottom = top + height - CLIENT_SIZE[1] - side  # the frame's bottom edge is as wide as its sides
-    if title_bottom - top < 10:
-        raise Failure(f"the window {rectangle} has no title bar above its {CLIENT_SIZE} client area")
-    background = screen.pixel(left + width // 2, top + 2)
-
-    def ink(x, y):
-        return sum(background) - sum(screen.pixel(x, y)) > 300
-
-    rows = range(top + 2, title_bottom - 1)
-    marks, run_start = [], None
-    for x in range(left + width - side - 1, left + width // 2, -1):
-        inked = [y for y in rows if ink(x, y)]
-        if inked and run_start is None:
-            run_start, run_rows = x, inked
-        elif inked:
-            run_rows += inked
-        elif run_start is not None:
-            marks.append((x + 1, min(run_rows), run_start, max(run_rows)))
-            run_start = None
-    return marks, ink
-
-
-def is_outline(mark, ink):
-    """Whether a mark is a rectangle's outline, as the maximise button's is (not the close button's
-    cross, nor the minimise button's bar)."""
-    left, top, right, bottom = mark
-    if right - left < 4 or bottom - top < 4:
-        return False
-    edges = ([(x, top) for x in range(left, right + 1)] + [(x, bottom) for x in range(left, right + 1)]
-             + [(left, y) for y in range(top, bottom + 1)] + [(right, y) for y in range(top, bottom + 1)])
-    return all(ink(x, y) for x, y in edges) and not ink((left + right) // 2, (top + bottom) // 2 + 1)
-
-
-def maximise_spot(screen, rectangle):
-    """The middle of the frame's maximise button; where Qt draws none, the spot beside the close
-    button where it would be."""
-    marks, ink = title_bar_marks(screen, rectangle)
-    if not marks:
-        raise Failure(f"the title bar of the window at {rectangle} shows no button (see {screen.path})")
-    for left, top, right, bottom in marks:
-        if is_outline((left, top, right, bottom), ink):
-            return (left + right) // 2, (top + bottom) // 2
-    close_left, top, _, bottom = marks[0]
-    width = marks[0][2] - close_left
-    step("the frame draws no maximise button; clicking where it would be")
-    return close_left - width - (width // 2), (top + bottom) // 2
-
-
 def toplevel_requests(program, request):
     return requests_of(program.stderr(), request)
 
@@ -215,6 +162,8 @@ def scenario_maximise_leaves_the_window_as_it_is(binary, desktop):
         if (size := last_configured_size(program)) not in (None, (0, 0), CLIENT_SIZE, tuple(before_rectangle[2:])):
             wrong.append(f"mutter last configured the window to {size}, not to its {CLIENT_SIZE} "
                          f"or {before_rectangle[2:]} with its frame")
+        if asked := toplevel_requests(program, "set_maximized"):
+            wrong.append(f"the program asked mutter to maximise it {len(asked)} time(s)")
         if program.process.poll() is not None:
             wrong.append(f"zinsberechnung ended with {program.process.returncode}")
         elif toplevel_requests(program, "destroy"):

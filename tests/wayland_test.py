@@ -4,8 +4,9 @@ checked against the same program on X11.
 
 The X11 window is the reference: it is grabbed at start and after one calculation typed in, and the
 window under weston must show the same client area pixel for pixel in both states. On the way the
-test checks what the desktop gets from the program (platform, app id, title, fixed size) and ends it
-by the close button of the frame that Qt draws itself.
+test checks what the desktop gets from the program (platform, app id, title, fixed size), clicks the
+maximise button of the frame that Qt draws itself, which must ask weston nothing and change nothing
+(weston ends a client that cannot take the maximised size), and ends it by that frame's close button.
 
 Weston runs as an X11 client inside a private Xvfb, since only then does it have a seat that xdotool
 can drive; its pointer moves relatively, so every pointer move leaves its window and comes back in.
@@ -277,6 +278,73 @@ def check_what_the_desktop_gets(program):
          f"window geometry {width}×{height}")
 
 
+def title_bar_marks(screen, rectangle):
+    """The marks drawn in the right half of the frame's title bar, rightmost first: each the
+    (left, top, right, bottom) of a run of columns that hold ink."""
+    left, top, width, height = rectangle
+    side = (width - CLIENT_SIZE[0]) // 2
+    title_bottom = top + height - CLIENT_SIZE[1] - side  # the frame's bottom edge is as wide as its sides
+    if title_bottom - top < 10:
+        raise Failure(f"the window {rectangle} has no title bar above its {CLIENT_SIZE} client area")
+    background = screen.pixel(left + width // 2, top + 2)
+
+    def ink(x, y):
+        return sum(background) - sum(screen.pixel(x, y)) > 300
+
+    rows = range(top + 2, title_bottom - 1)
+    marks, run_start = [], None
+    for x in range(left + width - side - 1, left + width // 2, -1):
+        inked = [y for y in rows if ink(x, y)]
+        if inked and run_start is None:
+            run_start, run_rows = x, inked
+        elif inked:
+            run_rows += inked
+        elif run_start is not None:
+            marks.append((x + 1, min(run_rows), run_start, max(run_rows)))
+            run_start = None
+    return marks, ink
+
+
+def is_outline(mark, ink):
+    """Whether a mark is a rectangle's outline, as the maximise button's is (not the close button's
+    cross, nor the minimise button's bar)."""
+    left, top, right, bottom = mark
+    if right - left < 4 or bottom - top < 4:
+        return False
+    edges = ([(x, top) for x in range(left, right + 1)] + [(x, bottom) for x in range(left, right + 1)]
+             + [(left, y) for y in range(top, bottom + 1)] + [(right, y) for y in range(top, bottom + 1)])
+    return all(ink(x, y) for x, y in edges) and not ink((left + right) // 2, (top + bottom) // 2 + 1)
+
+
+def maximise_spot(screen, rectangle):
+    """The middle of the frame's maximise button; where Qt draws none, the spot beside the close
+    button where it would be."""
+    marks, ink = title_bar_marks(screen, rectangle)
+    if not marks:
+        raise Failure(f"the title bar of the window at {rectangle} shows no button (see {screen.path})")
+    for left, top, right, bottom in marks:
+        if is_outline((left, top, right, bottom), ink):
+            return (left + right) // 2, (top + bottom) // 2
+    close_left, top, _, bottom = marks[0]
+    width = marks[0][2] - close_left
+    step("the frame draws no maximise button; clicking where it would be")
+    return close_left - width - (width // 2), (top + bottom) // 2
+
+
+def frame_rectangle(screen, client_left, client_top):
+    """(left, top, width, height) of the frame that Qt draws around the client area at (client_left,
+    client_top): as far as the frame's colour reaches above and beside it."""
+    frame = screen.pixel(client_left, client_top - 1)
+    top = client_top - 1
+    while top > 0 and screen.pixel(client_left, top - 1) == frame:
+        top -= 1
+    left = client_left
+    while left > 0 and screen.pixel(left - 1, client_top + 1) == frame:
+        left -= 1
+    side = client_left - left
+    return left, top, CLIENT_SIZE[0] + 2 * side, client_top - top + CLIENT_SIZE[1] + side
+
+
 def close_button(screen, client_left, client_top):
     """A point inside the close button of Qt's own frame: the rightmost mark in the title bar."""
     frame = screen.pixel(client_left, client_top - 1)
@@ -319,6 +387,26 @@ def on_wayland(binary, x_env, work_dir, at_start, after_calculation):
             time.sleep(0.1)
         step(f"Wayland: after the calculation the client area matches the X11 window, so it shows "
              f"{EXPECTED_INTEREST!r}")
+
+        # The frame's maximise button, found on the pixels, asks nothing and leaves all as it was.
+        frame = frame_rectangle(screen, left, top)
+        spot = maximise_spot(screen, frame)
+        weston.click(spot)
+        step(f"Wayland: clicked the frame's maximise button at {spot}")
+        time.sleep(0.5)
+        screen = weston.screenshot("after-maximise")
+        wrong = []
+        if program.process.poll() is not None:
+            wrong.append(f"zinsberechnung {ending(program.process.returncode)}; {program.said()}")
+        elif asked := requests_of(program.stderr(), "set_maximized"):
+            wrong.append(f"the program asked weston to maximise it {len(asked)} time(s)")
+        elif (differing := screen.differing_pixels(after_calculation, left, top)) != 0:
+            wrong.append(f"{differing} pixels of the client area at ({left},{top}) changed (see {screen.path})")
+        elif frame_rectangle(screen, left, top) != frame:
+            wrong.append(f"the frame {frame} became {frame_rectangle(screen, left, top)} (see {screen.path})")
+        if wrong:
+            raise Failure("Wayland: after the click on maximise, " + "; ".join(wrong))
+        step(f"Wayland: the program runs on, the window with its frame still covers {frame}")
 
         button = close_button(screen, left, top)
         weston.click(button)

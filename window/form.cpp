@@ -4,9 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QEvent>
 #include <QPalette>
-#include <QTimer>
 
 #include <limits>
 #include <mutex>
@@ -77,11 +75,11 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     // Created in this order, which is also the order screen readers list them in.
     lblUeberschrift_ = newLabel(this, QStringLiteral("lblUeberschrift"), {16, 8, 217, 33}, ControlFont::heading);
     lblKapital_ = newLabel(this, QStringLiteral("lblKapital"), {16, 56, 145, 25}, ControlFont::regular);
-    txtKapital_ = newTextBox<QLineEdit>(this, QStringLiteral("txtKapital"), {200, 56, 169, 25});
+    txtKapital_ = newTextBox<AmountBox>(this, QStringLiteral("txtKapital"), {200, 56, 169, 25});
     lblZinssatz_ = newLabel(this, QStringLiteral("lblZinssatz"), {16, 96, 145, 25}, ControlFont::regular);
-    txtZinssatz_ = newTextBox<QLineEdit>(this, QStringLiteral("txtZinssatz"), {200, 88, 169, 25});
+    txtZinssatz_ = newTextBox<AmountBox>(this, QStringLiteral("txtZinssatz"), {200, 88, 169, 25});
     lblTage_ = newLabel(this, QStringLiteral("lblTage"), {16, 128, 145, 25}, ControlFont::regular);
-    txtTage_ = newTextBox<QLineEdit>(this, QStringLiteral("txtTage"), {200, 120, 169, 25});
+    txtTage_ = newTextBox<AmountBox>(this, QStringLiteral("txtTage"), {200, 120, 169, 25});
     cmdBerechnen_ = newButton(this, QStringLiteral("cmdBerechnen"), {200, 168, 169, 25});
     lblZinsen_ = newLabel(this, QStringLiteral("lblZinsen"), {16, 208, 145, 25}, ControlFont::regular);
     txtZinsen_ = newTextBox<ResultBox>(this, QStringLiteral("txtZinsen"), {200, 208, 169, 25});
@@ -140,15 +138,4 @@ void Form::setCaption(Captioned control, const QString& caption) {
         case Captioned::lblTage: lblTage_->setText(caption); return;
         case Captioned::lblZinsen: lblZinsen_->setText(caption); return;
     }
-}
-
-void Form::changeEvent(QEvent* event) {
-    // The window has one size, yet Qt's own frame, which GNOME's Wayland session leaves to Qt 6.4,
-    // offers to maximise it whatever its flags, and GNOME grants it: the window would only move
-    // to the corner. Asked back to its normal state, it returns to its place. Queued, so that Qt
-    // has taken the new state before it is undone.
-    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized)) {
-        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
-    }
-    QWidget::changeEvent(event);
 }

@@ -29,9 +29,6 @@ public:
     QPushButton& cmdBerechnen() { return *cmdBerechnen_; }
     QPushButton& cmdEnde() { return *cmdEnde_; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     QLineEdit* textBox(TextBox box) const;
 

@@ -103,16 +103,4 @@ TEST_F(KeyboardTest, ClosingByTheFrameEndsTheProgramInEitherMode) {
     }
 }
 
-TEST_F(KeyboardTest, AWindowMaximisedByTheDesktopReturnsToItsSizeAndPlace) {
-    QWidget& form = window->form();
-    const QPoint place = form.pos();
-    form.setWindowState(Qt::WindowMaximized);
-    for (int waited = 0; form.windowState().testFlag(Qt::WindowMaximized) && waited < 2000; waited += 10) {
-        QTest::qWait(10);
-    }
-    EXPECT_FALSE(form.windowState().testFlag(Qt::WindowMaximized));
-    EXPECT_EQ(form.size(), kClientSize);
-    EXPECT_EQ(form.pos(), place);
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "program_icon.h"
 #include "utf8_qstring.h"
+#include "wayland_frame.h"
 
 #include <QMessageBox>
 
@@ -16,6 +17,11 @@ QtWindow::QtWindow(interest::Separators separators)
                      [this] { behaviour_.cmdBerechnenClick(); });
     QObject::connect(&form_.cmdEnde(), &QPushButton::clicked, &form_,
                      [this] { behaviour_.cmdEndeClick(); });
+}
+
+void QtWindow::show() {
+    form_.show();
+    keepFrameFromMaximising(*form_.windowHandle());
 }
 
 void QtWindow::setWindowCaption(std::string_view caption) { form_.setWindowTitle(toQString(caption)); }

@@ -13,7 +13,7 @@ public:
 
     // The top-level widget; its controls are found by their object names.
     QWidget& form() { return form_; }
-    void show() { form_.show(); }
+    void show();
 
 private:
     void setWindowCaption(std::string_view caption) override;

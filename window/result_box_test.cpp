@@ -1,6 +1,8 @@
 // GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 // The result box txtZinsen as a user reads and copies it: readable whatever the palette, an amount
-// too wide for it never shown as another amount, its text copied whole, in Qt's German texts.
+// too wide for it never shown as another amount, its text copied whole, in Qt's German texts; and
+// every amount box with a text too wide or too long for it: marked where it is cut, whole inside.
+#include "amount_box.h"
 #include "form_layout.h"
 #include "qt_window_fixture.h"
 #include "test_separators.h"
@@ -232,6 +234,8 @@ TEST_F(ResultBoxTest, TheResultIsReadableWhateverThePalette) {
 }
 
 TEST_F(ResultBoxTest, AnAmountTooWideForTheBoxShowsItsStartOrAMark) {
+    static_assert(kAmounts[0].fitsAtFirst);
+    std::ptrdiff_t qtMargin = 0;
     for (const Amount& amount : kAmounts) {
         SCOPED_TRACE(amount.name);
         open(kGerman);
@@ -262,6 +266,10 @@ TEST_F(ResultBoxTest, AnAmountTooWideForTheBoxShowsItsStartOrAMark) {
         EXPECT_TRUE(drawnAt(drawn, ink.right + 1 - euroWidth, QStringLiteral("€"), shown))
             << "it does not end in the euro sign";
         EXPECT_GE(ink.right, std::ssize(drawn) - 6) << "not aligned to the right";
+        // A cut amount keeps the margin at the right that Qt keeps for one that fits.
+        const auto margin = std::ssize(drawn) - 1 - ink.right;
+        if (amount.fitsAtFirst) qtMargin = margin;
+        EXPECT_LE(std::abs(margin - qtMargin), 1) << "the euro sign stands elsewhere than Qt puts it";
 
         // Selected for copying, it shows so from the first glyph to the last.
         zinsen->selectAll();
@@ -269,6 +277,119 @@ TEST_F(ResultBoxTest, AnAmountTooWideForTheBoxShowsItsStartOrAMark) {
         const QColor highlight = zinsen->palette().color(QPalette::Highlight);
         EXPECT_TRUE(showsColourNear(selected, ink.left, highlight)) << "the start is not drawn selected";
         EXPECT_TRUE(showsColourNear(selected, ink.right, highlight)) << "the end is not drawn selected";
+    }
+}
+
+// Where a box shows a text as the font draws it: the glyph at the leftmost and at the rightmost ink.
+struct Ends {
+    QString left;
+    QString right;
+};
+
+// Draws the box on the result's grey, so that its ink reads as the result's does, and without the
+// cursor, which is ink too.
+Ends drawnEnds(QLineEdit* box, const Ends& expected) {
+    box->clearFocus();
+    QPalette grey = box->palette();
+    grey.setColor(QPalette::Base, kResultBackground);
+    box->setPalette(grey);
+    const std::vector<int> drawn = columnDarkness(interior(box->grab().toImage()));
+    const Ink ink = inkOf(drawn);
+    if (!ink.found) return {};
+    const QFont font = box->font();
+    const auto rightWidth = static_cast<int>(rendered(expected.right, font, 0).size());
+    return {drawnAt(drawn, ink.left, expected.left, font) ? expected.left : QStringLiteral("?"),
+            drawnAt(drawn, ink.right + 1 - rightWidth, expected.right, font) ? expected.right : QStringLiteral("?")};
+}
+
+TEST_F(ResultBoxTest, ALockedInputTooWideShowsAMarkAndHoldsItsWholeText) {
+    const QString capital = QStringLiteral("123.456.789.012.345.678.901,50");
+    calculate(capital.toUtf8().constData(), "5", "90");
+    button("cmdEnde")->setFocus();
+    auto* kapital = qobject_cast<AmountBox*>(box("txtKapital"));
+    ASSERT_NE(kapital, nullptr);
+    ASSERT_TRUE(kapital->isReadOnly());
+    EXPECT_TRUE(kapital->isCut());
+    EXPECT_EQ(kapital->text(), capital);
+    EXPECT_EQ(kapital->toolTip(), capital);
+    // Shown plainly, it read "456.789.012.345.678.901,50".
+    const Ends ends = drawnEnds(kapital, {QString(QChar(0x2026)), QStringLiteral("0")});
+    EXPECT_EQ(ends.left, QString(QChar(0x2026))) << "no mark before the shown digits";
+    EXPECT_EQ(ends.right, QStringLiteral("0"));
+
+    // Unlocked for a new calculation, it is an ordinary line edit again, which scrolls to its cursor.
+    QTest::mouseClick(button("cmdBerechnen"), Qt::LeftButton);
+    ASSERT_FALSE(kapital->isReadOnly());
+    EXPECT_FALSE(kapital->isCut());
+    EXPECT_TRUE(kapital->toolTip().isEmpty());
+
+    // A locked input that fits is drawn by Qt, with no tooltip.
+    calculate("1000", "5", "90");
+    EXPECT_FALSE(kapital->isCut());
+    EXPECT_TRUE(kapital->toolTip().isEmpty());
+}
+
+TEST_F(ResultBoxTest, APasteOfTenMegabytesShowsDigitsOfItsTextAndAMark) {
+    // Qt itself showed this text as "1.", whatever its cursor.
+    const QString pasted = QStringLiteral("1") + QStringLiteral(".000").repeated(2'500'000);
+    QLineEdit* kapital = box("txtKapital");
+    QTest::mouseClick(kapital, Qt::LeftButton);
+    QTest::keyClick(kapital, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(kapital, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(kapital->text().size(), pasted.size());
+    EXPECT_TRUE(qobject_cast<AmountBox*>(kapital)->isCut());
+
+    const QString mark(QChar(0x2026));
+    const Ends atEnd = drawnEnds(kapital, {mark, QStringLiteral("0")});
+    EXPECT_EQ(atEnd.left, mark) << "the end of the text is shown without a mark before it";
+    EXPECT_EQ(atEnd.right, QStringLiteral("0"));
+    QTest::keyClick(kapital, Qt::Key_Home);
+    const Ends atStart = drawnEnds(kapital, {QStringLiteral("1"), mark});
+    EXPECT_EQ(atStart.left, QStringLiteral("1"));
+    EXPECT_EQ(atStart.right, mark) << "the start of the text is shown without a mark after it";
+    // A text this long is no amount: no tooltip of megabytes.
+    EXPECT_TRUE(kapital->toolTip().isEmpty());
+}
+
+TEST_F(ResultBoxTest, ACutResultHoldsTheWholeAmountInItsTooltip) {
+    for (const Amount& amount : kAmounts) {
+        SCOPED_TRACE(amount.name);
+        open(kGerman);
+        calculate(amount.kapital, amount.zinssatz, amount.tage);
+        auto* zinsen = qobject_cast<AmountBox*>(box("txtZinsen"));
+        ASSERT_NE(zinsen, nullptr);
+        const bool cut = amount.start == QChar(0x2026);
+        EXPECT_EQ(zinsen->isCut(), cut);
+        if (!cut) {
+            EXPECT_TRUE(zinsen->toolTip().isEmpty());
+            continue;
+        }
+        // In lines that a screen holds, broken after separators, which together are the amount.
+        const QStringList lines = zinsen->toolTip().split(QLatin1Char('\n'));
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join(QString()), amount.zinsen());
+        for (const QString& line : lines.first(lines.size() - 1)) {
+            EXPECT_LE(line.size(), 52) << line.toStdString();
+            EXPECT_TRUE(line.endsWith(QLatin1Char('.'))) << line.toStdString();
+        }
+    }
+}
+
+TEST(BrokenIntoLines, BreaksAfterSeparatorsOrWhereNoneIs) {
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const std::array<Case, 4> cases{{
+        {QStringLiteral("1.234,50"), {QStringLiteral("1.234,50")}},
+        {QStringLiteral("123.456.789,00"), {QStringLiteral("123.456."), QStringLiteral("789,00")}},
+        {QStringLiteral("1\u202f234\u202f567\u202f890"),
+         {QStringLiteral("1\u202f234\u202f"), QStringLiteral("567\u202f890")}},
+        {QStringLiteral("12345678901234567"), {QStringLiteral("1234567890123456"), QStringLiteral("7")}},
+    }};
+    for (const Case& c : cases) {
+        EXPECT_EQ(brokenIntoLines(c.text, 8).split(QLatin1Char('\n')), c.lines) << c.text.toStdString();
     }
 }
 

@@ -1,0 +1,184 @@
+#include "amount_box.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Qt lays out a line in 26.6 fixed point, whose positions overflow past 2^25 pixels; a text that
+// could come near that is drawn here, whatever its glyphs.
+constexpr std::int64_t kQtLayoutLimit = std::int64_t{1} << 24;
+// An amount's text has at most about 430 characters; a longer text is no amount to show whole.
+constexpr qsizetype kLongestTip = 1000;
+constexpr qsizetype kTipLineLength = 48;
+
+}  // namespace
+
+AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, &AmountBox::adjust);
+    // Which end of a long text is shown follows the cursor.
+    connect(this, &QLineEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
+}
+
+void AmountBox::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::FontChange || type == QEvent::ReadOnlyChange || type == QEvent::StyleChange) &&
+        !adjusting_) {
+        adjust();
+    }
+}
+
+void AmountBox::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    adjust();
+}
+
+bool AmountBox::tooLongForQt() const {
+    return static_cast<std::int64_t>(text().size()) * QFontMetrics(font()).maxWidth() >= kQtLayoutLimit;
+}
+
+bool AmountBox::fits(const QFont& font) const {
+    // As QLineEdit reckons whether a text fits: its width, the bearings that reach past it, and a
+    // pixel for the cursor; one more for the rounding of fractional glyph positions.
+    const QFontMetrics metrics(font);
+    const int needed = std::max(0, -metrics.minLeftBearing()) +
+                       static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text()))) + 2 +
+                       std::max(0, -metrics.minRightBearing());
+    return needed <= textArea().width();
+}
+
+void AmountBox::adjust() {
+    adjusting_ = true;
+    fitFont();
+    drawnHere_ = tooLongForQt() || (isReadOnly() && !fits(font()));
+    adjusting_ = false;
+    const bool tip = drawnHere_ && isReadOnly() && text().size() <= kLongestTip;
+    setToolTip(tip ? brokenIntoLines(text(), kTipLineLength) : QString());
+    update();
+}
+
+QRect AmountBox::textArea() const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    // QLineEdit keeps 2 px at the sides and 1 px above and below between its contents and the text.
+    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins())
+        .adjusted(2, 1, -2, -1);
+}
+
+namespace {
+
+// The part of a text that fits a width, with a mark where the text goes on, and where its digits
+// stand in the text.
+struct ShownPart {
+    QString text;
+    qsizetype before = 0;  // the length of the mark before the shown digits
+    qsizetype first = 0;   // the text's index of the first shown digit
+    qsizetype kept = 0;    // how many of the text's characters are shown
+
+    // Where a text position stands in the shown part; a mark counts as selected where any
+    // character it hides is.
+    qsizetype startAt(qsizetype position) const {
+        if (position < first) return 0;
+        return position <= first + kept ? before + position - first : before + kept;
+    }
+    qsizetype endAt(qsizetype position) const {
+        if (position < first) return before;
+        return position <= first + kept ? before + position - first : text.size();
+    }
+};
+
+ShownPart shownPart(const QString& all, bool fromEnd, const QFontMetricsF& metrics, int width) {
+    // Enough characters to fill the box however narrow they are drawn.
+    const qsizetype enough = std::min<qsizetype>(all.size(), (4 * qsizetype{width}) + 16);
+    const QString piece = fromEnd ? all.right(enough) : all.left(enough);
+    ShownPart part{metrics.elidedText(piece, fromEnd ? Qt::ElideLeft : Qt::ElideRight, width)};
+    const QString mark(QChar(0x2026));
+    // Qt would scroll a text that its bearings push past the box, though its glyphs fit: shown whole.
+    const bool showsAll = part.text == piece && enough == all.size();
+    if (part.text == piece && !showsAll) {
+        part.text = fromEnd ? mark + piece : piece + mark;
+    }
+    // Qt's mark is the ellipsis character, or three full stops in a font without it.
+    const qsizetype markLength = showsAll ? 0 : part.text.startsWith(mark) || part.text.endsWith(mark) ? 1 : 3;
+    part.kept = part.text.size() - markLength;
+    part.before = fromEnd ? markLength : 0;
+    part.first = fromEnd ? all.size() - part.kept : 0;
+    return part;
+}
+
+}  // namespace
+
+void AmountBox::paintEvent(QPaintEvent* event) {
+    if (!drawnHere_) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+
+    // Where QLineEdit draws a right-aligned text that fits, measured on Qt 6.4 and 6.8: 2 px kept for
+    // the cursor. (The font's bearings, which decide whether a text fits, move it no further.)
+    const QRect area = textArea();
+    const int left = area.left();
+    const int right = area.right() + 1 - 2;
+    const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= text().size();
+    const QFontMetricsF metrics(font());
+    const ShownPart shown = shownPart(text(), fromEnd, metrics, right - left);
+
+    const double width = metrics.horizontalAdvance(shown.text);
+    // One line's height, centred as QLineEdit centres it, so that a selection looks as Qt draws one.
+    const int height = QFontMetrics(font()).height();
+    const int top = area.top() + ((area.height() - height + 1) / 2);
+    const QRectF line(fromEnd ? right - width : left, top, width, height);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
+
+    const auto xAt = [&](qsizetype shownIndex) {
+        return line.left() + metrics.horizontalAdvance(shown.text.left(shownIndex));
+    };
+    const qsizetype cursor = cursorPosition();
+    if (hasFocus() && !isReadOnly() && cursor >= shown.first && cursor <= shown.first + shown.kept) {
+        // At the end, in the room kept for it.
+        const double x = xAt(shown.startAt(cursor));
+        painter.fillRect(QRectF(x, line.top(), 1, line.height()), palette().color(QPalette::Text));
+    }
+    if (!hasSelectedText()) return;
+    const qsizetype from = shown.startAt(selectionStart());
+    const qsizetype to = shown.endAt(selectionEnd());
+    const QRectF selected(xAt(from), line.top(), xAt(to) - xAt(from), line.height());
+    painter.setClipRect(selected);
+    painter.fillRect(selected, palette().brush(QPalette::Highlight));
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
+}
+
+QString brokenIntoLines(const QString& text, qsizetype width) {
+    QString lines;
+    qsizetype lineStart = 0;
+    qsizetype lastBreak = 0;  // just after the last character that is no digit
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isDigit()) lastBreak = i + 1;
+        const qsizetype length = i + 1 - lineStart;
+        if (i + 1 == text.size()) break;
+        if (length >= width && lastBreak > lineStart) {
+            lines += text.mid(lineStart, lastBreak - lineStart) + QLatin1Char('\n');
+            lineStart = lastBreak;
+        } else if (length >= 2 * width) {
+            lines += text.mid(lineStart, length) + QLatin1Char('\n');
+            lineStart = i + 1;
+        }
+    }
+    return lines + text.mid(lineStart);
+}

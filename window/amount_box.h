@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QLineEdit>
+#include <QRect>
+#include <QString>
+
+class QEvent;
+class QPaintEvent;
+class QResizeEvent;
+
+// A text box for an amount, whose text may be far wider than the box. A plain line edit shows the
+// part around its cursor with no sign that digits are missing, and a text of millions of pixels
+// (a pasted 10 MB) it shows from its start whatever the cursor: either reads as another amount.
+// So a locked box too narrow for its text, and any box whose text is too long for Qt to lay out,
+// is drawn here: the text's end (its start while the cursor is in the first half of a long text
+// being edited) with a mark (…) where it goes on. A locked box that is cut holds its whole text in
+// its tooltip. While a box of a shorter text is edited, it scrolls as any line edit does. The text
+// itself, which copying and screen readers get, stays whole.
+class AmountBox : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit AmountBox(QWidget* parent = nullptr);
+
+    // Whether the box draws its text itself: in part, with the mark, unless its glyphs just fit.
+    bool isCut() const { return drawnHere_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    // Called whenever the text, font, size or lock changes, before the box decides what it shows.
+    virtual void fitFont() {}
+    // Whether the text, drawn as QLineEdit draws it, fits the box in that font.
+    bool fits(const QFont& font) const;
+    // While the box adjusts itself; font changes it makes then are its own.
+    bool adjusting() const { return adjusting_; }
+
+private:
+    void adjust();
+    QRect textArea() const;
+    bool tooLongForQt() const;
+
+    bool adjusting_ = false;
+    bool drawnHere_ = false;
+};
+
+// A plain text broken into lines of about `width` characters after a character that is no digit
+// (a separator), so that an amount of any length shows whole in a tooltip on one screen.
+QString brokenIntoLines(const QString& text, qsizetype width);
