@@ -154,12 +154,21 @@ mkdir -p "$work/build"
 }
 
 step "Building Qt on $(nproc) cores"
-# Ninja's [done/all] lines, every tenth part of the steps on stderr; the whole output in build.log.
-if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/build.log" \
-    | awk -F'[][/]' '/^\[[0-9]+\/[0-9]+\]/ {
-            done = $2; all = $3
-            if (done * 10 >= (shown + 1) * all) { shown = int(done * 10 / all); printf "build_qt:   %d/%d steps\n", done, all; fflush() }
-        }' >&2; then
+# Ninja's [finished/all] lines, every tenth part of the steps on stderr; the whole output in build.log.
+# A shell loop, not awk: mawk, Debian's default, holds its input until a block is full.
+show_progress() {
+    local line finished all shown=0
+    while IFS= read -r line; do
+        [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+        finished=${BASH_REMATCH[1]}
+        all=${BASH_REMATCH[2]}
+        if ((finished * 10 >= (shown + 1) * all)); then
+            shown=$((finished * 10 / all))
+            say "  $finished/$all steps"
+        fi
+    done
+}
+if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/build.log" | show_progress; then
     grep -B2 -A20 -m3 -E "error:|FAILED:" "$work/build/build.log" >&2 || tail -n 40 "$work/build/build.log" >&2
     say "building Qt failed; the whole output is $work/build/build.log"
     exit 1
