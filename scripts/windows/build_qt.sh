@@ -30,6 +30,12 @@ toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
 # printing, XML or D-Bus; no ICU (Windows' own locale API gives the regional settings); Qt's
 # bundled zlib, libpng, PCRE2 and HarfBuzz, since Debian has no mingw builds of them.
 # -optimize-size and -gc-binaries (and -static linking of the program) keep the exe small.
+# The canvas and style sheets, which the program does not use, go in 6.4. 6.8's Windows 11 style
+# draws shadows with QGraphicsDropShadowEffect and reads the application's style sheet.
+no_canvas_no_style_sheets=(-no-feature-graphicsview -no-feature-style-stylesheet)
+if [ "$qt_minor" != 6.4 ]; then
+    no_canvas_no_style_sheets=()
+fi
 options=(
     -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime
     -nomake examples -nomake tests
@@ -50,9 +56,8 @@ options=(
     -no-feature-imageformat_bmp -no-feature-pdf -no-feature-undoview -no-feature-sessionmanager
     -no-feature-systemtrayicon -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
     -no-feature-fscompleter -no-feature-keysequenceedit -no-feature-datetimeedit
-    # The canvas and style sheets, which the program does not use. (Item views stay: without them
-    # neither 6.4's styles nor 6.8's Vista style compile.)
-    -no-feature-graphicsview -no-feature-style-stylesheet
+    # (Item views stay: without them neither 6.4's styles nor 6.8's Vista style compile.)
+    "${no_canvas_no_style_sheets[@]}"
 )
 host_options=(-qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
@@ -149,12 +154,21 @@ mkdir -p "$work/build"
 }
 
 step "Building Qt on $(nproc) cores"
-# Ninja's [done/all] lines, every tenth part of the steps on stderr; the whole output in build.log.
-if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/build.log" \
-    | awk -F'[][/]' '/^\[[0-9]+\/[0-9]+\]/ {
-            done = $2; all = $3
-            if (done * 10 >= (shown + 1) * all) { shown = int(done * 10 / all); printf "build_qt:   %d/%d steps\n", done, all; fflush() }
-        }' >&2; then
+# Ninja's [finished/all] lines, every tenth part of the steps on stderr; the whole output in build.log.
+# A shell loop, not awk: mawk, Debian's default, holds its input until a block is full.
+show_progress() {
+    local line finished all shown=0
+    while IFS= read -r line; do
+        [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+        finished=${BASH_REMATCH[1]}
+        all=${BASH_REMATCH[2]}
+        if ((finished * 10 >= (shown + 1) * all)); then
+            shown=$((finished * 10 / all))
+            say "  $finished/$all steps"
+        fi
+    done
+}
+if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/build.log" | show_progress; then
     grep -B2 -A20 -m3 -E "error:|FAILED:" "$work/build/build.log" >&2 || tail -n 40 "$work/build/build.log" >&2
     say "building Qt failed; the whole output is $work/build/build.log"
     exit 1
