@@ -4,7 +4,12 @@
 # (ZINS_TESTS_ASKED_FOR): then configuring fails, so that no build drops its tests unnoticed.
 # Used by the top-level CMakeLists with BUILD_TESTING on.
 set(_zins_missing)
-find_package(GTest QUIET)
+if(CMAKE_CROSSCOMPILING)
+  # Debian has no GoogleTest built for the target: it is built from Debian's source of it.
+  include(cmake/googletest_source.cmake)
+else()
+  find_package(GTest QUIET)
+endif()
 if(NOT TARGET GTest::gtest_main)
   list(APPEND _zins_missing libgtest-dev)
 endif()

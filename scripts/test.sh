@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the main build with g++,
-# then the unit and widget tests under sanitizers, the fuzzers for a bounded time, clang-tidy and clazy.
+# then the unit and widget tests under sanitizers, the fuzzers for a bounded time, clang-tidy and clazy,
+# and last the Windows build with its tests under wine.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/cross.sh"
 
-ensure_packages "${program_packages[@]}" "${test_packages[@]}" "${check_packages[@]}"
+ensure_packages "${program_packages[@]}" "${test_packages[@]}" "${check_packages[@]}" \
+    "${windows_packages[@]}" "${windows_test_packages[@]}"
 provide_runtime_dir
 
 stage "Main build (g++, Release) and every test"
@@ -30,5 +32,11 @@ run_clang_tidy
 
 stage "clazy (warnings are errors)"
 run_clazy
+
+stage "Windows build and tests under wine"
+windows_started=$SECONDS
+"$repo_root/scripts/windows/build.sh"
+"$repo_root/scripts/windows/test.sh"
+echo "The Windows build and its tests under wine took $((SECONDS - windows_started)) s."
 
 stage "All tests and checks passed"

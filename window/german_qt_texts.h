@@ -1,7 +1,8 @@
 #pragma once
 
+#include "qt_texts_folder.h"
+
 #include <QAccessible>
-#include <QLibraryInfo>
 #include <QObject>
 #include <QString>
 #include <QTranslator>
@@ -13,7 +14,7 @@ class QEvent;
 // Qt's own texts in German (the text boxes' context menu, the words a screen reader says for a
 // control's kind) from the given folder of Qt's translations, or nothing when they are not there;
 // the program then works with Qt's English texts.
-std::unique_ptr<QTranslator> germanQtTexts(const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+std::unique_ptr<QTranslator> germanQtTexts(const QString& folder = qtTextsFolder());
 
 // Installs Qt's German texts the first time they can be seen or heard: when a context menu opens
 // or a screen reader turns accessibility on. Until then they take no memory. The message box's
@@ -22,7 +23,7 @@ class GermanQtTextsWhenNeeded final : public QObject, private QAccessible::Activ
     Q_OBJECT
 
 public:
-    explicit GermanQtTextsWhenNeeded(QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+    explicit GermanQtTextsWhenNeeded(QString folder = qtTextsFolder(),
                                      QObject* parent = nullptr);
     GermanQtTextsWhenNeeded(const GermanQtTextsWhenNeeded&) = delete;
     GermanQtTextsWhenNeeded& operator=(const GermanQtTextsWhenNeeded&) = delete;

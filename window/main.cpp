@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QtGlobal>
 
 #include <clocale>
 #include <cstdio>
@@ -16,6 +17,13 @@ int main(int argc, char* argv[]) {
     if (std::setlocale(LC_ALL, "") == nullptr) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
+#ifdef Q_OS_WIN
+    // DirectWrite's fonts, as Qt 6.8 takes by default: Qt 6.4's default, GDI's font engine, draws
+    // no text in the text boxes under wine. A -platform argument still wins.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
+    }
+#endif
     QApplication application(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZINS_APP_ID));
@@ -24,6 +32,7 @@ int main(int argc, char* argv[]) {
     QtWindow window(separatorsOf(QLocale::system()));
     window.show();
     const int exitCode = QApplication::exec();
+#ifndef Q_OS_WIN
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Qt's Wayland client, 6.4 and 6.8 alike, can hang for ever in QWaylandDisplay's destructor,
         // which waits for its event thread (QtWaylandClient::EventThread), and any destructor that
@@ -33,5 +42,6 @@ int main(int argc, char* argv[]) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
+#endif
     return exitCode;
 }

@@ -2,7 +2,9 @@
 
 #include "program_icon.h"
 #include "utf8_qstring.h"
+#ifndef Q_OS_WIN
 #include "wayland_frame.h"
+#endif
 
 #include <QMessageBox>
 
@@ -21,7 +23,9 @@ QtWindow::QtWindow(interest::Separators separators)
 
 void QtWindow::show() {
     form_.show();
+#ifndef Q_OS_WIN
     keepFrameFromMaximising(*form_.windowHandle());
+#endif
 }
 
 void QtWindow::setWindowCaption(std::string_view caption) { form_.setWindowTitle(toQString(caption)); }

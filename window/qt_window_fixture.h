@@ -1,12 +1,12 @@
 #pragma once
 
+#include "qt_texts_folder.h"
 #include "qt_window.h"
 #include "separators.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -49,4 +49,4 @@ private:
 // Qt's German texts for the tests that look at Qt's own texts; only those fail where the
 // texts are missing, and they say which package brings them.
 testing::AssertionResult loadGermanQtTexts(std::unique_ptr<QTranslator>& texts,
-                                           const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+                                           const QString& folder = qtTextsFolder());

@@ -116,6 +116,15 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib x
 check_packages=(clang libclang-rt-dev llvm clang-tidy clazy g++-i686-linux-gnu g++-arm-linux-gnueabihf
     g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-powerpc64le-linux-gnu googletest qemu-user-static)
 
+# What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
+# compiler with posix threads, ninja for Qt's build, and wixl for the MSI installer (dpkg-source,
+# for Debian's Qt source with its patches, comes with the program's dpkg-dev), and zip.
+windows_packages=(g++-mingw-w64-x86-64-posix ninja-build wixl zip)
+
+# What its tests (scripts/windows/test.sh) need besides: wine, 64-bit only, and the German locale's
+# sources, which wine needs compiled to give a Windows program German regional settings.
+windows_test_packages=(wine wine64 locales)
+
 # Configures and builds into the given folder, with further CMake options after it. CMake's
 # configure report goes to configure.log in that folder and shows only if configuring fails: it
 # has lines such as "Could NOT find XKB" that read like faults and are none.

@@ -1,0 +1,29 @@
+#!/bin/bash
+# Builds the Windows program: installs what is missing, builds Qt for Windows once per machine
+# (scripts/windows/build_qt.sh), then cross-builds zinsberechnung.exe and packs the MSI installer
+# and the zip into build/windows/dist/. Needs no wine and no Windows.
+# Further arguments go to CMake's configure step of the program (e.g. -DZINS_HARDEN=OFF).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+
+ensure_packages "${program_packages[@]}" "${windows_packages[@]}"
+
+started=$SECONDS
+qt_prefix=$("$repo_root/scripts/windows/build_qt.sh")
+qt_seconds=$((SECONDS - started))
+
+build_dir=$repo_root/build/windows/cross
+dist_dir=$repo_root/build/windows/dist
+# CMake keeps the folders of the Qt it found: another Qt (other options) needs a fresh configure.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_PREFIX_PATH:[A-Z]*=$qt_prefix" "$build_dir/CMakeCache.txt"; then
+    rm -rf --one-file-system "$build_dir"
+fi
+build_project "$build_dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$qt_prefix" \
+    -DBUILD_TESTING=OFF -DZINS_WITH_BENCHMARKS=OFF \
+    -DZINS_WINDOWS_DIST_DIR="$dist_dir" "$@"
+cmake --build "$build_dir" --target windows_dist
+
+echo "The Windows program and its installers (Qt: $qt_seconds s, the rest: $((SECONDS - started - qt_seconds)) s):"
+(cd "$dist_dir" && ls -l -- *.exe *.msi *.zip | awk '{ printf "    build/windows/dist/%s  %.1f MB\n", $NF, $5 / 1e6 }')

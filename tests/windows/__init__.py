@@ -1,0 +1,1 @@
+"""The tests of the Windows build, under wine."""
