@@ -1,6 +1,7 @@
 #include "german_qt_texts.h"
 #include "qt_window.h"
 #include "system_separators.h"
+#include "windows_fonts.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -17,13 +18,7 @@ int main(int argc, char* argv[]) {
     if (std::setlocale(LC_ALL, "") == nullptr) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
-#ifdef Q_OS_WIN
-    // DirectWrite's fonts, as Qt 6.8 takes by default: Qt 6.4's default, GDI's font engine, draws
-    // no text in the text boxes under wine. A -platform argument still wins.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
-    }
-#endif
+    preferDirectWriteFonts();
     QApplication application(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZINS_APP_ID));
