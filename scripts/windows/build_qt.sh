@@ -66,7 +66,10 @@ compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion 2>/dev/null) ||
     say "x86_64-w64-mingw32-g++-posix is missing (package g++-mingw-w64-x86-64-posix)"
     exit 1
 }
-key=$(printf '%s\n' "$debian_version" "$compiler_version" "${options[@]}" "${host_options[@]}" \
+# The toolchain file counts by its content, not its path, so that every checkout on the machine, and
+# a fresh system with this machine's cache bound into it, shares one build.
+key=$(printf '%s\n' "$debian_version" "$compiler_version" "${options[@]}" \
+    "${host_options[@]/#-DCMAKE_TOOLCHAIN_FILE=*/-DCMAKE_TOOLCHAIN_FILE}" \
     | cat - "$toolchain" | sha256sum | cut -c1-12)
 
 cache_root=${ZINS_WINDOWS_CACHE:-}
