@@ -108,7 +108,10 @@ ShownPart shownPart(const QString& all, bool fromEnd, const QFontMetricsF& metri
         part.text = fromEnd ? mark + piece : piece + mark;
     }
     // Qt's mark is the ellipsis character, or three full stops in a font without it.
-    const qsizetype markLength = showsAll ? 0 : part.text.startsWith(mark) || part.text.endsWith(mark) ? 1 : 3;
+    qsizetype markLength = 0;
+    if (!showsAll) {
+        markLength = part.text.startsWith(mark) || part.text.endsWith(mark) ? 1 : 3;
+    }
     part.kept = part.text.size() - markLength;
     part.before = fromEnd ? markLength : 0;
     part.first = fromEnd ? all.size() - part.kept : 0;
