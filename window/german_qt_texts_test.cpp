@@ -38,7 +38,8 @@ protected:
             ADD_FAILURE() << "no context menu opened";
             return entries;
         }
-        for (const QAction* action : menu->actions()) {
+        const QList<QAction*> actions = menu->actions();
+        for (const QAction* action : actions) {
             if (!action->isSeparator()) entries.push_back(action->text().toStdString());
         }
         menu->close();

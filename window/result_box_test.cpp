@@ -369,7 +369,8 @@ TEST_F(ResultBoxTest, ACutResultHoldsTheWholeAmountInItsTooltip) {
         const QStringList lines = zinsen->toolTip().split(QLatin1Char('\n'));
         EXPECT_GT(lines.size(), 1);
         EXPECT_EQ(lines.join(QString()), amount.zinsen());
-        for (const QString& line : lines.first(lines.size() - 1)) {
+        const QStringList allButLast = lines.first(lines.size() - 1);
+        for (const QString& line : allButLast) {
             EXPECT_LE(line.size(), 52) << line.toStdString();
             EXPECT_TRUE(line.endsWith(QLatin1Char('.'))) << line.toStdString();
         }
