@@ -188,6 +188,12 @@ def measure_in_turns(session, programs, runs):
             figures[program]["times"].append(elapsed)
             figures[program]["VmRSS"].append(memory["VmRSS"])
             figures[program]["VmHWM"].append(memory["VmHWM"])
+    print_figures(programs, figures)
+    return figures
+
+
+def print_figures(programs, figures):
+    """Each program's start-up times and memory, as measure_in_turns gathered them."""
     for program in programs:
         measured = figures[program]
         print(program)
@@ -195,7 +201,6 @@ def measure_in_turns(session, programs, runs):
         print(f"    runs: {', '.join(f'{t:.1f}' for t in measured['times'])}")
         print(f"  VmRSS when shown and idle: {spread(measured['VmRSS'], 'MiB')}")
         print(f"  VmHWM when shown and idle: {spread(measured['VmHWM'], 'MiB')}")
-    return figures
 
 
 def summary_lines(prefix, figures, ours, bare):

@@ -16,7 +16,7 @@ import time
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, REPO)
-from bench.startup import IDLE_S, SHOW_LIMIT_S, X11, memory_mib, spread, summary_lines  # noqa: E402
+from bench.startup import IDLE_S, SHOW_LIMIT_S, X11, memory_mib, print_figures, summary_lines  # noqa: E402
 from tests.support.names import TITLE  # noqa: E402
 from tests.support.runner import Failure, require_tools  # noqa: E402
 from tests.windows.wine import WinePrefix  # noqa: E402
@@ -66,13 +66,7 @@ def measure_in_turns(prefix, screen, programs, runs):
             figures[program]["times"].append(elapsed)
             figures[program]["VmRSS"].append(memory["VmRSS"])
             figures[program]["VmHWM"].append(memory["VmHWM"])
-    for program in programs:
-        measured = figures[program]
-        print(program)
-        print(f"  start to window shown: {spread(measured['times'], 'ms')}")
-        print(f"    runs: {', '.join(f'{t:.1f}' for t in measured['times'])}")
-        print(f"  VmRSS when shown and idle: {spread(measured['VmRSS'], 'MiB')}")
-        print(f"  VmHWM when shown and idle: {spread(measured['VmHWM'], 'MiB')}")
+    print_figures(programs, figures)
     return figures
 
 
