@@ -8,13 +8,12 @@ there too; the tests click and type at those places with xdotool, as a user woul
 import os
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 from tests.support.accessibility import start_accessibility_bus
 from tests.support.names import TITLE
 from tests.support.processes import ProgramRun, clean_env, die_with_parent, run, stop
-from tests.support.runner import Failure, executable, require_tools, run_checks, step
+from tests.support.runner import Failure, executable, require_tools, run_checks, step, wait_until
 from tests.support.x11 import close_by_frame, read_clipboard, start_xvfb, wait_for_focus, wait_for_window
 
 TOOLS = {  # command -> Debian package that provides it
@@ -24,19 +23,6 @@ TOOLS = {  # command -> Debian package that provides it
     "dbus-daemon": "dbus",
     "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
 }
-
-def wait_until(condition, what, seconds=3.0):
-    """Polls `condition` until it returns a true value, which it returns; fails naming `what`, a text
-    or a function that tells it at the time of failing."""
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"{what() if callable(what) else what} within {seconds} s")
-        time.sleep(0.02)
-
 
 def pyatspi():
     """The AT-SPI client module; imported late, since it binds to the bus named in the environment."""

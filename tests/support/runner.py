@@ -105,3 +105,16 @@ def executable(path):
     if not os.access(path, os.X_OK):
         raise Failure(f"{path} is not an executable file")
     return path
+
+
+def wait_until(condition, what, seconds=3.0, interval=0.02):
+    """Polls `condition` every `interval` seconds until it returns a true value, which it returns; fails
+    naming `what`, a text or a function that tells it at the time of failing."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"{what() if callable(what) else what} within {seconds} s")
+        time.sleep(interval)

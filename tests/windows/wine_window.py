@@ -11,6 +11,7 @@ import time
 
 from tests.support.names import TITLE
 from tests.support.processes import run
+from tests.support import runner
 from tests.support.runner import Failure, step
 from tests.support.x11 import close_by_frame, read_clipboard, window_geometry
 
@@ -29,15 +30,8 @@ TOOLS = {"xdotool": "xdotool", "xclip": "xclip"}  # command -> Debian package
 
 
 def wait_until(condition, what, seconds=5.0):
-    """Polls `condition` until it returns a true value, which it returns; fails naming `what`."""
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"{what() if callable(what) else what} within {seconds} s")
-        time.sleep(0.05)
+    """As tests.support.runner's, with the longer waits that a program under wine needs."""
+    return runner.wait_until(condition, what, seconds, interval=0.05)
 
 
 class WineWindow:
