@@ -39,6 +39,8 @@ mkdir -p "$cache"
 windows_cache=${ZINS_WINDOWS_CACHE:-/var/cache/zinsberechnung-windows}
 tester_uid=1000
 stage_times=()
+# The process groups of the releases, which run side by side.
+release_pids=()
 
 # Each stage says when it starts and, at the end, how long it took; the summary lists them all.
 stage_started=
@@ -76,7 +78,10 @@ remove_system() {
 # Each system is removed on its own, so that one whose mount stays leaves the others removed; the
 # work folder goes only once nothing is mounted inside it.
 cleanup() {
-    local root
+    local root pid
+    for pid in "${release_pids[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
     for root in "$work"/*/; do
         remove_system "${root%/}" || true
     done
@@ -130,6 +135,8 @@ new_system() {
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     # A download cache shared between systems keeps what it fetched.
     echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/90keep-downloads"
+    # A system thrown away after its run needs no fsync after each file that dpkg unpacks.
+    echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/90unsafe-io"
     chroot "$root" useradd --create-home --uid "$tester_uid" --shell /bin/bash tester
     echo "tester ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/tester"
     chmod 0440 "$root/etc/sudoers.d/tester"
@@ -329,9 +336,39 @@ try_release() {
     stage_end
 }
 
+# One release from start to end, and the time of each of its stages.
+run_release() {
+    try_release "$1"
+    printf '\n==== %s: every stage passed ====\n' "$1"
+    printf '%s\n' "${stage_times[@]}"
+}
+
+# The releases side by side, each line marked with its release: much of a release's run waits for
+# downloads, unpacking, and windows and wine starting, and the other release fills that time. Each
+# release is a process group of its own, so that a failing one stops the others.
 started=$SECONDS
+set -m
 for release in "${releases[@]}"; do
-    try_release "$release"
+    (run_release "$release" 2>&1 | sed -u "s/^/[$release] /") &
+    release_pids+=($!)
 done
-printf '\n==== Fresh Debian systems: every stage passed in %d s ====\n' "$((SECONDS - started))"
-printf '%s\n' "${stage_times[@]}"
+# The releases' ends, in the order they end; the first that fails ends the script.
+running=("${release_pids[@]}")
+failed=
+while [ ${#running[@]} -ne 0 ]; do
+    ended=
+    if ! wait -n -p ended "${running[@]}"; then
+        failed=yes
+        break
+    fi
+    for i in "${!running[@]}"; do
+        if [ "${running[$i]}" = "$ended" ]; then
+            unset 'running[i]'
+        fi
+    done
+done
+if [ -n "$failed" ]; then
+    echo "A release failed: the lines marked with its name above say where." >&2
+    exit 1
+fi
+printf '\n==== Fresh Debian systems (%s): every stage passed in %d s ====\n' "${releases[*]}" "$((SECONDS - started))"

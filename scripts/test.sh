@@ -12,6 +12,17 @@ ensure_packages "${program_packages[@]}" "${test_packages[@]}" "${check_packages
     "${windows_packages[@]}" "${windows_test_packages[@]}"
 provide_runtime_dir
 
+# Qt for Windows takes the longest of all, on its own and needing nothing of the stages before the
+# Windows one: it builds from the start, at low priority, on the cores the other stages leave idle
+# (waiting for a window, an X server, wine). Its progress goes to a log of its own.
+windows_qt_log=$repo_root/build/windows/qt.log
+mkdir -p "${windows_qt_log%/*}"
+# A session of its own, so that the script's end, however it ends, can stop the whole build.
+setsid nice -n 19 "$repo_root/scripts/windows/build_qt.sh" >/dev/null 2>"$windows_qt_log" &
+windows_qt_pid=$!
+trap 'kill -TERM -- "-$windows_qt_pid" 2>/dev/null || true; remove_scratch_folders' EXIT
+echo "Qt for Windows builds beside the other stages; its progress: ${windows_qt_log#"$repo_root"/}"
+
 stage "Main build (g++, Release) and every test"
 build_dir="$repo_root/build/test"
 # Tests and benchmarks asked for by name: a missing package of theirs fails the build.
@@ -35,6 +46,12 @@ run_clazy
 
 stage "Windows build and tests under wine"
 windows_started=$SECONDS
+if ! wait "$windows_qt_pid"; then
+    cat "$windows_qt_log"
+    echo "Qt for Windows did not build; its progress is above." >&2
+    exit 1
+fi
+tail -n 1 "$windows_qt_log"
 "$repo_root/scripts/windows/build.sh"
 "$repo_root/scripts/windows/test.sh"
 echo "The Windows build and its tests under wine took $((SECONDS - windows_started)) s."

@@ -101,10 +101,43 @@ run_fuzzers() {
     done
 }
 
+# Runs the function once for each tab-separated build folder and source file of the named array, as
+# many at a time as there are cores, naming each file as it starts; once all are done, prints what
+# each failed run wrote, through the filter. Fails if one failed.
+# Usage: check_each_source TOOL FILTER ENTRIES_ARRAY_NAME FUNCTION
+check_each_source() {
+    local tool=$1 filter=$2 run=$4
+    local -n check_each_entries=$3
+    local logs entry number=0 running=0 total=${#check_each_entries[@]} failed=0
+    make_scratch_folder logs
+    for entry in "${check_each_entries[@]}"; do
+        number=$((number + 1))
+        if [ "$running" -ge "$(nproc)" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        echo "$tool $number/$total ${entry#*$'\t'"$repo_root"/}"
+        ("$run" "${entry%%$'\t'*}" "${entry#*$'\t'}" >"$logs/$number.log" 2>&1 || touch "$logs/$number.failed") &
+        running=$((running + 1))
+    done
+    echo "$tool: all $total files started, waiting for the last $running"
+    wait
+    for number in $(seq 1 "$total"); do
+        if [ -e "$logs/$number.failed" ]; then
+            failed=1
+            "$filter" <"$logs/$number.log"
+        fi
+    done
+    if [ "$failed" -ne 0 ]; then
+        echo "$tool found the faults above." >&2
+        return 1
+    fi
+    echo "$tool: no findings in $total files"
+}
+
 # clang-tidy with the committed .clang-tidy over the project's own sources: those of the main
 # build (build/test), and the fuzz targets, which only the fuzz build (build/fuzz, made by
-# run_fuzzers) compiles. Several files at a time, each named as it starts, the findings of each
-# printed once all are done.
+# run_fuzzers) compiles.
 run_clang_tidy() {
     local sources=() listing
     listing=$(sources_in "$repo_root/build/test" '^(interest|window|bench|tools)/[^/]+\.cpp$') || return 1
@@ -114,36 +147,12 @@ run_clang_tidy() {
         return 1
     }
     [ -z "$listing" ] || mapfile -t -O "${#sources[@]}" sources <<<"$listing"
-    local logs entry build file number=0 running=0 total=${#sources[@]}
-    make_scratch_folder logs
-    for entry in "${sources[@]}"; do
-        build=${entry%%$'\t'*}
-        file=${entry#*$'\t'}
-        number=$((number + 1))
-        if [ "$running" -ge "$(nproc)" ]; then
-            wait -n || true
-            running=$((running - 1))
-        fi
-        echo "clang-tidy $number/$total ${file#"$repo_root"/}"
-        # The main build is g++'s, whose -Wno-restrict clang does not know.
-        (clang-tidy --quiet -p "$build" --extra-arg=-Wno-unknown-warning-option "$file" \
-            >"$logs/$number.log" 2>&1 || touch "$logs/$number.failed") &
-        running=$((running + 1))
-    done
-    echo "clang-tidy: all $total files started, waiting for the last $running"
-    wait
-    local failed=0
-    for number in $(seq 1 "$total"); do
-        if [ -e "$logs/$number.failed" ]; then
-            failed=1
-            only_findings <"$logs/$number.log"
-        fi
-    done
-    if [ "$failed" -ne 0 ]; then
-        echo "clang-tidy found the faults above." >&2
-        return 1
-    fi
-    echo "clang-tidy: no findings in $total files"
+    check_each_source clang-tidy only_findings sources clang_tidy_one
+}
+
+# The main build is g++'s, whose -Wno-restrict clang does not know.
+clang_tidy_one() {
+    clang-tidy --quiet -p "$1" --extra-arg=-Wno-unknown-warning-option "$2"
 }
 
 # Tab-separated build folder and source file of each compile command whose file, taken from the

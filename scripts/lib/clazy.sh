@@ -2,7 +2,8 @@
 # the committed .clazy-checks. Sourced after common.sh and checks.sh, not run; needs the build in
 # build/test.
 
-# Prints "clazy: N/M FILE" before each file and then only its findings; fails on any finding.
+# Several files at a time, each named as it starts, the findings printed once all are done; fails on
+# any finding.
 run_clazy() {
     local build_dir=$repo_root/build/test checks=() line check reason
     while read -r line; do
@@ -15,26 +16,25 @@ run_clazy() {
         fi
         checks+=("$check")
     done <"$repo_root/.clazy-checks"
-    local joined
-    joined=$(IFS=,; echo "${checks[*]}")
+    # Read by clazy_one, which runs within this function.
+    local clazy_checks
+    clazy_checks=$(IFS=,; echo "${checks[*]}")
 
     # Every source of the window and the benchmarks that the build compiles, as clang-tidy takes them.
-    local sources=() entry
-    while IFS= read -r entry; do
-        sources+=("${entry#*$'\t'"$repo_root"/}")
-    done < <(sources_in "$build_dir" '^(window|bench|tools)/[^/]+\.cpp$')
-    local index=0 failed=0 output
-    for source in "${sources[@]}"; do
-        index=$((index + 1))
-        echo "clazy: $index/${#sources[@]} $source"
-        # The build is g++'s, whose -Wno-restrict clang does not know.
-        if ! output=$(cd "$repo_root" && clazy-standalone -p "$build_dir" -checks="$joined" \
-                --extra-arg=-Werror --extra-arg=-Wno-unknown-warning-option --extra-arg=-ferror-limit=0 \
-                --header-filter="^$repo_root/(interest|window|bench)/" "$source" 2>&1); then
-            failed=1
-        fi
-        # Only findings: not the count of errors or the notes of system headers' own warnings.
-        grep -v -E '^[0-9]+ (warning|error)s? generated\.$' <<<"$output" | sed '/^$/d' || true
-    done
-    return "$failed"
+    local sources=() listing
+    listing=$(sources_in "$build_dir" '^(window|bench|tools)/[^/]+\.cpp$') || return 1
+    [ -z "$listing" ] || mapfile -t sources <<<"$listing"
+    check_each_source clazy clazy_findings sources clazy_one
+}
+
+# The build is g++'s, whose -Wno-restrict clang does not know.
+clazy_one() {
+    cd "$repo_root" && clazy-standalone -p "$1" -checks="$clazy_checks" \
+        --extra-arg=-Werror --extra-arg=-Wno-unknown-warning-option --extra-arg=-ferror-limit=0 \
+        --header-filter="^$repo_root/(interest|window|bench)/" "${2#"$repo_root"/}"
+}
+
+# Only findings: not the count of errors or the notes of system headers' own warnings.
+clazy_findings() {
+    grep -v -E '^[0-9]+ (warning|error)s? generated\.$' | sed '/^$/d' || true
 }

@@ -28,7 +28,7 @@ toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
 
 # Everything else is off: no OpenGL (the window paints with the raster engine), no network, SQL,
 # printing, XML or D-Bus; no ICU (Windows' own locale API gives the regional settings); Qt's
-# bundled zlib, libpng, PCRE2 and HarfBuzz, since Debian has no mingw builds of them.
+# bundled zlib, libpng and PCRE2, since Debian has no mingw builds of them.
 # -optimize-size and -gc-binaries (and -static linking of the program) keep the exe small.
 # The canvas and style sheets, which the program does not use, go in 6.4. 6.8's Windows 11 style
 # draws shadows with QGraphicsDropShadowEffect and reads the application's style sheet.
@@ -39,11 +39,16 @@ fi
 options=(
     -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime
     -nomake examples -nomake tests
-    -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -no-opengl -no-dbus -no-icu -no-glib -no-zstd
+    -qt-zlib -qt-libpng -qt-pcre -no-opengl -no-dbus -no-icu -no-glib -no-zstd
     -no-feature-freetype -no-fontconfig -no-libjpeg -no-feature-gif -no-feature-ico -no-feature-sql
     -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
     # The +dfsg tarball leaves out wintab, which tablet input needs.
     -no-feature-tabletevent
+    # The Direct2D platform plugin: the program uses the windows one.
+    -no-feature-direct2d1_1
+    # HarfBuzz shapes complex scripts; the program's texts are German and its numbers Latin digits,
+    # which Qt lays out without it.
+    -no-feature-harfbuzz
     # DirectWrite stays, as in every Qt for Windows: with only GDI's font engine (which 6.4 falls
     # back to when Direct2D and DirectWrite are off) text boxes draw no text under wine. 6.8 does
     # not build without them anyway.
