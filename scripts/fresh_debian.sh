@@ -79,6 +79,8 @@ remove_system() {
 # work folder goes only once nothing is mounted inside it.
 cleanup() {
     local root pid
+    # A second signal must not cut the cleanup short and leave a system's mounts behind.
+    trap '' INT TERM
     for pid in "${release_pids[@]}"; do
         kill -TERM -- "-$pid" 2>/dev/null || true
     done

@@ -302,7 +302,7 @@ class StartupNotification:
         self.connection.sync()
         self.atoms = {self.connection.intern_atom(name) for name in ("_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO")}
 
-    def wait_for(self, expected, seconds=5):
+    def wait_for(self, expected, seconds=15):
         """Waits for the message `expected`; messages come in 20-byte pieces up to a NUL."""
         from Xlib import X
         text, deadline = b"", time.monotonic() + seconds

@@ -67,7 +67,7 @@ class Screen:
             "+repage", path, env=self.x_env)
         return Image(path)
 
-    def settled(self, name, seconds=10):
+    def settled(self, name, seconds=60):
         """A screenshot that the next one, a moment later, agrees with."""
         deadline = time.monotonic() + seconds
         previous = self.shot(name)
@@ -137,11 +137,11 @@ def scenario_maximise_leaves_the_window_as_it_is(binary, desktop):
         plugin = program.platform_plugin()
         if not plugin.startswith("libqwayland-"):
             raise Failure(f"zinsberechnung loaded the platform plugin {plugin}, not Qt's wayland one")
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 60
         before = screen.settled("start")
         while (before_rectangle := window_rectangle(before)) is None:
             if time.monotonic() > deadline:
-                raise Failure("mutter showed no window within 15 s")
+                raise Failure("mutter showed no window within 60 s")
             before = screen.settled("start")
         step(f"the window with its frame covers {before_rectangle}, through {plugin}")
 

@@ -148,7 +148,7 @@ class Program(ProgramRun):
         return f"its threads wait: {', '.join(waits)}"
 
 
-def settled_grab(grab, name, seconds=10):
+def settled_grab(grab, name, seconds=60):
     """Grabs until two grabs in a row agree, so that no repaint is caught half done."""
     deadline = time.monotonic() + seconds
     previous = grab(f"{name}-0")

@@ -107,9 +107,11 @@ def executable(path):
     return path
 
 
-def wait_until(condition, what, seconds=3.0, interval=0.02):
+def wait_until(condition, what, seconds=15.0, interval=0.02):
     """Polls `condition` every `interval` seconds until it returns a true value, which it returns; fails
-    naming `what`, a text or a function that tells it at the time of failing."""
+    naming `what`, a text or a function that tells it at the time of failing. The bound is generous, here
+    and in the other waits of the tests: on a loaded machine (two releases' tests on CI's two cores) a
+    window can take many seconds, and a passing run never waits it out."""
     deadline = time.monotonic() + seconds
     while True:
         value = condition()

@@ -19,7 +19,7 @@ def start_xvfb(env, work_dir):
     return xvfb, f":{number}"
 
 
-def wait_for_window(process, env, title, exit_details=lambda: "", seconds=15):
+def wait_for_window(process, env, title, exit_details=lambda: "", seconds=60):
     """Waits until `process` shows a visible window titled `title`; returns its id for xdotool.
     `exit_details` adds to the failure should the process end first."""
     deadline = time.monotonic() + seconds
@@ -40,7 +40,7 @@ def window_geometry(env, window):
     return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
 
 
-def wait_for_focus(env, window, seconds=3):
+def wait_for_focus(env, window, seconds=15):
     """Waits until the X window has the keyboard focus; without a window manager nothing gives it by itself."""
     deadline = time.monotonic() + seconds
     while run("xdotool", "getwindowfocus", env=env, check=False).strip() != window:
@@ -78,7 +78,7 @@ def type_calculation(env, capital, rate, days):
     run("xdotool", "key", "Tab", "space", env=env)
 
 
-def read_clipboard(env, expected, seconds=2):
+def read_clipboard(env, expected, seconds=15):
     """The X clipboard's text, polled until it is `expected` or `seconds` have passed."""
     deadline = time.monotonic() + seconds
     text = None

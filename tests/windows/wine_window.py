@@ -29,7 +29,7 @@ EMPTY_SPOT = (8, 316)
 TOOLS = {"xdotool": "xdotool", "xclip": "xclip"}  # command -> Debian package
 
 
-def wait_until(condition, what, seconds=5.0):
+def wait_until(condition, what, seconds=15.0):
     """As tests.support.runner's, with the longer waits that a program under wine needs."""
     return runner.wait_until(condition, what, seconds, interval=0.05)
 
@@ -116,7 +116,7 @@ class WineWindow:
         """The X clipboard's text now."""
         return run("xclip", "-selection", "clipboard", "-o", env=self.env, timeout=3, check=False)
 
-    def read_clipboard(self, expected, seconds=3):
+    def read_clipboard(self, expected, seconds=15):
         """The X clipboard's text, after waiting up to `seconds` for `expected`."""
         return read_clipboard(self.env, expected, seconds=seconds)
 
