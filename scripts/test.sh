@@ -17,10 +17,26 @@ provide_runtime_dir
 # (waiting for a window, an X server, wine). Its progress goes to a log of its own.
 windows_qt_log=$repo_root/build/windows/qt.log
 mkdir -p "${windows_qt_log%/*}"
-# A session of its own, so that the script's end, however it ends, can stop the whole build.
-setsid nice -n 19 "$repo_root/scripts/windows/build_qt.sh" >/dev/null 2>"$windows_qt_log" &
+# In the script's own session: the scheduler weighs each session as one (autogroups), so a build in
+# a session of its own would take half the cores however nice it is.
+nice -n 19 "$repo_root/scripts/windows/build_qt.sh" >/dev/null 2>"$windows_qt_log" &
 windows_qt_pid=$!
-trap 'kill -TERM -- "-$windows_qt_pid" 2>/dev/null || true; remove_scratch_folders' EXIT
+# The process and all its descendants, found before any is stopped.
+process_tree() {
+    local child
+    echo "$1"
+    for child in $(pgrep -P "$1"); do
+        process_tree "$child"
+    done
+}
+# However the script ends, the build ends with it.
+stop_windows_qt() {
+    local pids
+    pids=$(process_tree "$windows_qt_pid")
+    # shellcheck disable=SC2086
+    kill -TERM $pids 2>/dev/null || true
+}
+trap 'stop_windows_qt; remove_scratch_folders' EXIT
 echo "Qt for Windows builds beside the other stages; its progress: ${windows_qt_log#"$repo_root"/}"
 
 stage "Main build (g++, Release) and every test"
