@@ -21,11 +21,12 @@ mkdir -p "${windows_qt_log%/*}"
 # a session of its own would take half the cores however nice it is.
 nice -n 19 "$repo_root/scripts/windows/build_qt.sh" >/dev/null 2>"$windows_qt_log" &
 windows_qt_pid=$!
-# The process and all its descendants, found before any is stopped.
+# The process and all its descendants, found before any is stopped (from /proc: a minimal system
+# has no pgrep).
 process_tree() {
     local child
     echo "$1"
-    for child in $(pgrep -P "$1"); do
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
         process_tree "$child"
     done
 }
