@@ -354,17 +354,15 @@ for release in "${releases[@]}"; do
     (run_release "$release" 2>&1 | sed -u "s/^/[$release] /") &
     release_pids+=($!)
 done
-# The releases' ends, in the order they end; the first that fails ends the script.
+# The releases' ends, in the order they end; the first that fails ends the script. Polled, since
+# bash's wait -n forgets a job that ended while the script was elsewhere.
 running=("${release_pids[@]}")
 failed=
-while [ ${#running[@]} -ne 0 ]; do
-    ended=
-    if ! wait -n -p ended "${running[@]}"; then
-        failed=yes
-        break
-    fi
+while [ ${#running[@]} -ne 0 ] && [ -z "$failed" ]; do
+    sleep 2
     for i in "${!running[@]}"; do
-        if [ "${running[$i]}" = "$ended" ]; then
+        if ! kill -0 "${running[$i]}" 2>/dev/null; then
+            wait "${running[$i]}" || failed=yes
             unset 'running[i]'
         fi
     done

@@ -108,20 +108,26 @@ run_fuzzers() {
 check_each_source() {
     local tool=$1 filter=$2 run=$4
     local -n check_each_entries=$3
-    local logs entry number=0 running=0 total=${#check_each_entries[@]} failed=0
+    local logs entry number=0 total=${#check_each_entries[@]} failed=0 running=() ended i
     make_scratch_folder logs
+    # Waits only for its own runs, by their ids (the script may have other work in the background),
+    # polling: bash's wait -n forgets a job that ended while the script was elsewhere.
     for entry in "${check_each_entries[@]}"; do
         number=$((number + 1))
-        if [ "$running" -ge "$(nproc)" ]; then
-            wait -n || true
-            running=$((running - 1))
-        fi
+        while [ ${#running[@]} -ge "$(nproc)" ]; do
+            for i in "${!running[@]}"; do
+                kill -0 "${running[$i]}" 2>/dev/null || unset 'running[i]'
+            done
+            [ ${#running[@]} -lt "$(nproc)" ] || sleep 0.1
+        done
         echo "$tool $number/$total ${entry#*$'\t'"$repo_root"/}"
         ("$run" "${entry%%$'\t'*}" "${entry#*$'\t'}" >"$logs/$number.log" 2>&1 || touch "$logs/$number.failed") &
-        running=$((running + 1))
+        running+=($!)
     done
-    echo "$tool: all $total files started, waiting for the last $running"
-    wait
+    echo "$tool: all $total files started, waiting for the last ${#running[@]}"
+    for ended in "${running[@]}"; do
+        wait "$ended" || true
+    done
     for number in $(seq 1 "$total"); do
         if [ -e "$logs/$number.failed" ]; then
             failed=1
