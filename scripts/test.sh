@@ -37,7 +37,7 @@ stop_windows_qt() {
     # shellcheck disable=SC2086
     kill -TERM $pids 2>/dev/null || true
 }
-trap 'stop_windows_qt; remove_scratch_folders' EXIT
+exit_actions+=(stop_windows_qt)
 echo "Qt for Windows builds beside the other stages; its progress: ${windows_qt_log#"$repo_root"/}"
 
 stage "Main build (g++, Release) and every test"

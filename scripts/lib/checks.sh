@@ -21,7 +21,16 @@ remove_scratch_folders() {
         remove_tree "$folder"
     done
 }
-trap remove_scratch_folders EXIT
+# What runs when the script ends, however it ends: the scratch folders' removal, and what the
+# script adds (such as stopping work it left in the background).
+exit_actions=(remove_scratch_folders)
+run_exit_actions() {
+    local action
+    for action in "${exit_actions[@]}"; do
+        "$action" || true
+    done
+}
+trap run_exit_actions EXIT
 
 # Makes a scratch folder and puts its path into the variable of the given name.
 make_scratch_folder() {

@@ -107,7 +107,11 @@ def executable(path):
     return path
 
 
-def wait_until(condition, what, seconds=15.0, interval=0.02):
+# How long a test waits for something to happen, unless it says otherwise.
+WAIT_S = 15.0
+
+
+def wait_until(condition, what, seconds=WAIT_S, interval=0.02):
     """Polls `condition` every `interval` seconds until it returns a true value, which it returns; fails
     naming `what`, a text or a function that tells it at the time of failing. The bound is generous, here
     and in the other waits of the tests: on a loaded machine (two releases' tests on CI's two cores) a

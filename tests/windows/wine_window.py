@@ -29,8 +29,8 @@ EMPTY_SPOT = (8, 316)
 TOOLS = {"xdotool": "xdotool", "xclip": "xclip"}  # command -> Debian package
 
 
-def wait_until(condition, what, seconds=15.0):
-    """As tests.support.runner's, with the longer waits that a program under wine needs."""
+def wait_until(condition, what, seconds=runner.WAIT_S):
+    """As tests.support.runner's, polling less often: each poll here asks the X server through xdotool."""
     return runner.wait_until(condition, what, seconds, interval=0.05)
 
 
