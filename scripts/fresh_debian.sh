@@ -145,7 +145,10 @@ new_system() {
     echo "$root"
 }
 
-# Runs a command in the system as root or as tester, with the environment of a plain login.
+# Runs a command in the system as root or as tester, with the environment of a plain login, in a
+# process namespace of its own: the releases run side by side, and a program that looks for other
+# copies of itself (Orca refuses to start beside another Orca of its user) must not see the other
+# release's. Whatever the command leaves running ends with it.
 in_system() {
     local root=$1 user=$2
     shift 2
@@ -156,7 +159,7 @@ in_system() {
     fi
     env -i HOME="$home" USER="$user" LOGNAME="$user" TERM=dumb LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" \
-        chroot "${spec[@]}" "$root" "$@"
+        unshare --pid --fork --kill-child --mount-proc="$root/proc" chroot "${spec[@]}" "$root" "$@"
 }
 
 # Whether the command, run as tester in the system, shows the calculator's window in a private
