@@ -17,25 +17,16 @@ provide_runtime_dir
 # (waiting for a window, an X server, wine). Its progress goes to a log of its own.
 windows_qt_log=$repo_root/build/windows/qt.log
 mkdir -p "${windows_qt_log%/*}"
-# In the script's own session: the scheduler weighs each session as one (autogroups), so a build in
-# a session of its own would take half the cores however nice it is.
-nice -n 19 "$repo_root/scripts/windows/build_qt.sh" >/dev/null 2>"$windows_qt_log" &
+# In a process group of its own, so that stopping the group stops all it started, but in the
+# script's own session: the scheduler weighs each session as one (autogroups), so a build in a
+# session of its own would take half the cores however nice it is.
+set -m
+nice -n 19 "$repo_root/scripts/windows/build_qt.sh" </dev/null >/dev/null 2>"$windows_qt_log" &
 windows_qt_pid=$!
-# The process and all its descendants, found before any is stopped (from /proc: a minimal system
-# has no pgrep).
-process_tree() {
-    local child
-    echo "$1"
-    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
-        process_tree "$child"
-    done
-}
+set +m
 # However the script ends, the build ends with it.
 stop_windows_qt() {
-    local pids
-    pids=$(process_tree "$windows_qt_pid")
-    # shellcheck disable=SC2086
-    kill -TERM $pids 2>/dev/null || true
+    kill -TERM -- "-$windows_qt_pid" 2>/dev/null || true
 }
 exit_actions+=(stop_windows_qt)
 echo "Qt for Windows builds beside the other stages; its progress: ${windows_qt_log#"$repo_root"/}"
