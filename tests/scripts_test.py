@@ -239,12 +239,12 @@ def check_package_lists(box):
     """Each package is named once in what scripts/test.sh installs, and the README's install lines name the same."""
     box.reset()
     _, out, _, _ = box.run('source scripts/lib/common.sh; echo "${program_packages[*]}"; echo "${test_packages[*]}"; '
-                           'echo "${check_packages[*]}"; echo "${windows_packages[*]}"; '
-                           'echo "${windows_test_packages[*]}"')
+                           'echo "${check_packages[*]}"; echo "${cross_packages[*]}"; '
+                           'echo "${windows_packages[*]}"; echo "${windows_test_packages[*]}"')
     lists = [line.split() for line in out.splitlines()]
     every = [package for packages in lists for package in packages]
     twice = sorted({package for package in every if every.count(package) > 1})
-    if len(lists) != 5 or twice:
+    if len(lists) != 6 or twice:
         raise Failure(f"the package lists of common.sh name {twice} twice: {out}")
     with open(os.path.join(os.path.dirname(SCRIPTS), "README.md"), encoding="utf-8") as readme:
         text = readme.read().replace("\\\n", " ")

@@ -111,10 +111,12 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib x
     speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential)
 
 # The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
-# Debian 13) through Debian's unversioned packages, so no release needs an edit of its own. Then
-# the cross compilers, GoogleTest's source and qemu-user for the tests on other architectures.
-check_packages=(clang libclang-rt-dev llvm clang-tidy clazy g++-i686-linux-gnu g++-arm-linux-gnueabihf
-    g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-powerpc64le-linux-gnu googletest qemu-user-static)
+# Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
+check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
+
+# The cross compilers, GoogleTest's source and qemu-user for the tests on other architectures.
+cross_packages=(g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu g++-s390x-linux-gnu
+    g++-powerpc64le-linux-gnu googletest qemu-user-static)
 
 # What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
 # compiler with posix threads, ninja for Qt's build, and wixl for the MSI installer (dpkg-source,
