@@ -33,7 +33,8 @@ def main():
             env = {**os.environ, "DISPLAY": display}
             # The command's own output goes straight through: it is the log of installing and building.
             program = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
-            window = wait_for_window(program, env, TITLE, seconds=seconds)
+            # The command may run the program in a process namespace, where it has another number.
+            window = wait_for_window(program, env, TITLE, seconds=seconds, own_pid=False)
             print(f"window_shows: the window {TITLE!r} is on the screen; closing it by its frame", flush=True)
             close_by_frame(env, window)
             code = program.wait(timeout=15)

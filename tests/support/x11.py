@@ -19,15 +19,17 @@ def start_xvfb(env, work_dir):
     return xvfb, f":{number}"
 
 
-def wait_for_window(process, env, title, exit_details=lambda: "", seconds=60):
+def wait_for_window(process, env, title, exit_details=lambda: "", seconds=60, own_pid=True):
     """Waits until `process` shows a visible window titled `title`; returns its id for xdotool.
-    `exit_details` adds to the failure should the process end first."""
+    `exit_details` adds to the failure should the process end first. A process whose windows carry another
+    number than its own (one started in a process namespace of its own) asks for `own_pid=False`: then any
+    window of that title counts, which only a private X server makes sound."""
     deadline = time.monotonic() + seconds
+    whose = ["--pid", str(process.pid)] if own_pid else ["--name", "."]
     while time.monotonic() < deadline:
         if process.poll() is not None:
             raise Failure(f"the program exited with {process.returncode} before showing a window{exit_details()}")
-        for window in run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid), env=env,
-                          check=False).split():
+        for window in run("xdotool", "search", "--onlyvisible", *whose, env=env, check=False).split():
             if run("xdotool", "getwindowname", window, env=env, check=False).strip() == title:
                 return window
         time.sleep(0.05)
