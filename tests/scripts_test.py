@@ -128,11 +128,21 @@ def check_sudo_refused(box):
 
 
 def check_nothing_missing(box):
-    box.reset()
-    code, out, err, _ = box.run(ensure("bash coreutils"))
-    if code != 0 or out.strip() != "all there" or err.strip():
-        raise Failure(f"with every package installed, ensure_packages gave exit code {code} and said: {out}{err}")
-    print("ok: with every package installed it needs neither root nor sudo and says nothing")
+    """Every package installed: no root, no sudo, no word, also where dpkg-query still writes after the status that
+    a reader could stop at (under pipefail its SIGPIPE would count the package as missing)."""
+    cases = (  # what, the dpkg-query stand-in's body or None for the system's
+        ("the system's dpkg-query", None),
+        ("a dpkg-query that writes 1 MB of lines after the status",
+         "printf 'install ok installed\\n'; yes | head -c 1000000"))
+    for what, dpkg_query in cases:
+        box.reset()
+        if dpkg_query:
+            box.stand_in("dpkg-query", dpkg_query)
+        code, out, err, _ = box.run(ensure("bash coreutils"))
+        if code != 0 or out.strip() != "all there" or err.strip():
+            raise Failure(f"with every package installed and {what}, ensure_packages gave exit code {code} and said: "
+                          f"{out}{err}")
+        print(f"ok: with every package installed and {what} it needs neither root nor sudo and says nothing")
 
 
 def check_run_without_display(box):
