@@ -299,10 +299,55 @@ exit $code
 """
 
 
+# Private mount namespaces, whose mounts reach no other namespace: as root one of its own; otherwise, or where root
+# may not make one, one in a user namespace, which the user may mount in. Never --propagation unchanged: where the
+# private one fails, its mounts would reach the host's shared mounts.
+PRIVATE_NAMESPACES = (["unshare", "--mount", "--propagation", "private"],
+                      ["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"])
+
+
+def root_is_a_mount_point():
+    """Whether this process's root is a mount point; in a plain chroot (pbuilder's, or a debootstrap tree entered
+    with chroot) it is a folder inside one, which the kernel lists in no line of mountinfo."""
+    try:
+        with open("/proc/self/mountinfo", encoding="utf-8") as mounts:
+            return any(line.split()[4] == "/" for line in mounts)
+    except OSError as error:
+        raise Failure(f"cannot read this process's mounts: {error}") from None
+
+
+def private_mount_namespace(env):
+    """The command that runs a program in a private mount namespace, or None and the reason why this machine allows
+    none: a plain chroot, where the root's propagation cannot be changed and no user namespace may be made, or no
+    right to make namespaces at all. A namespace that fails for another reason is a failure."""
+    tried = []
+    for namespace in PRIVATE_NAMESPACES[0 if os.geteuid() == 0 else 1:]:
+        try:
+            result = subprocess.run(namespace + ["true"], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                    text=True, timeout=10, preexec_fn=die_with_parent)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(namespace)} true did not finish within 10 s") from None
+        if result.returncode == 0:
+            return namespace, None
+        tried.append(f"{' '.join(namespace)}: {result.stderr.strip()}")
+    if "Invalid argument" in tried[0] and not root_is_a_mount_point():
+        return None, ("this is a plain chroot whose root is no mount point, so its propagation cannot be made "
+                      "private, and a chroot may make no user namespace")
+    if all("Operation not permitted" in line for line in tried):
+        return None, "this machine grants no right to make mount namespaces (as in a container by Docker's defaults)"
+    raise Failure("no private mount namespace, for a reason other than a chroot or missing rights: " + "; ".join(tried))
+
+
 def check_removal_stops_at_a_mount(box):
     """A tree whose mounts cannot all be taken down is left in place, with a message; one whose mounts come down is
     removed, and in both cases nothing outside it is touched."""
     require_tools({"unshare": "util-linux", "mountpoint": "util-linux"})
+    env = {"PATH": f"{box.stand_ins}:{box.system}", "LC_ALL": "C.UTF-8", "PYTHONPATH": os.path.dirname(SCRIPTS)}
+    box.reset()
+    namespace, no_namespace = private_mount_namespace(env)
+    if namespace is None:
+        skip_check("remove_tree on a tree with mounts", no_namespace)
+        return
     cases = (  # what, the umount to use, whether the tree goes
         ("an unmount that fails", "exit 32", False),
         ("unmounts that work", None, True))
@@ -312,13 +357,8 @@ def check_removal_stops_at_a_mount(box):
             box.stand_in("umount", umount)
         scratch = tempfile.mkdtemp(prefix="zins-removal-", dir=box.dir)
         tree, host = os.path.join(scratch, "a chroot\\ here"), os.path.join(scratch, "host")
-        # As root a namespace of its own; otherwise a user namespace, in which the user may mount.
-        namespace = ["unshare", "--mount", "--propagation", "private"] if os.geteuid() == 0 \
-            else ["unshare", "--mount", "--map-root-user"]
         result = subprocess.run(namespace + ["/bin/bash", "-c", REMOVAL, "removal", tree, host], cwd=box.dir,
-                                env={"PATH": f"{box.stand_ins}:{box.system}", "LC_ALL": "C.UTF-8",
-                                     "PYTHONPATH": os.path.dirname(SCRIPTS)},
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20,
+                                env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20,
                                 preexec_fn=die_with_parent)
         said = result.stdout + result.stderr
         problems = [line for line in said.splitlines() if line.startswith("LOST:")]
