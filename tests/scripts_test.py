@@ -111,6 +111,18 @@ def expect_guidance(what, result, must_say, must_not_call=()):
     print(f"ok: {what}: exit code {code}, and it says:\n    " + err.strip().replace("\n", "\n    "))
 
 
+def skip_check(what, reason):
+    """Leaves out one check, saying why; the others still run."""
+    print(f"skipped: {what}: {reason}")
+
+
+def skip_check_for_missing(what, missing):
+    """Leaves out one check for want of a package, which under CI=true, where everything is installed, fails."""
+    if os.environ.get("CI", "").lower() in ("true", "1", "yes"):
+        raise Failure(f"{what}: missing {missing}, and under CI=true every check must run")
+    skip_check(what, f"missing {missing}")
+
+
 def check_without_sudo(box):
     box.reset()
     result = box.run(ensure(f"bash {MISSING}"))
@@ -128,11 +140,21 @@ def check_sudo_refused(box):
 
 
 def check_nothing_missing(box):
-    box.reset()
-    code, out, err, _ = box.run(ensure("bash coreutils"))
-    if code != 0 or out.strip() != "all there" or err.strip():
-        raise Failure(f"with every package installed, ensure_packages gave exit code {code} and said: {out}{err}")
-    print("ok: with every package installed it needs neither root nor sudo and says nothing")
+    """Every package installed: no root, no sudo, no word, also where dpkg-query still writes after the status that
+    a reader could stop at (under pipefail its SIGPIPE would count the package as missing)."""
+    cases = (  # what, the dpkg-query stand-in's body or None for the system's
+        ("the system's dpkg-query", None),
+        ("a dpkg-query that writes 1 MB of lines after the status",
+         "printf 'install ok installed\\n'; yes | head -c 1000000"))
+    for what, dpkg_query in cases:
+        box.reset()
+        if dpkg_query:
+            box.stand_in("dpkg-query", dpkg_query)
+        code, out, err, _ = box.run(ensure("bash coreutils"))
+        if code != 0 or out.strip() != "all there" or err.strip():
+            raise Failure(f"with every package installed and {what}, ensure_packages gave exit code {code} and said: "
+                          f"{out}{err}")
+        print(f"ok: with every package installed and {what} it needs neither root nor sudo and says nothing")
 
 
 def check_run_without_display(box):
@@ -277,10 +299,55 @@ exit $code
 """
 
 
+# Private mount namespaces, whose mounts reach no other namespace: as root one of its own; otherwise, or where root
+# may not make one, one in a user namespace, which the user may mount in. Never --propagation unchanged: where the
+# private one fails, its mounts would reach the host's shared mounts.
+PRIVATE_NAMESPACES = (["unshare", "--mount", "--propagation", "private"],
+                      ["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"])
+
+
+def root_is_a_mount_point():
+    """Whether this process's root is a mount point; in a plain chroot (pbuilder's, or a debootstrap tree entered
+    with chroot) it is a folder inside one, which the kernel lists in no line of mountinfo."""
+    try:
+        with open("/proc/self/mountinfo", encoding="utf-8") as mounts:
+            return any(line.split()[4] == "/" for line in mounts)
+    except OSError as error:
+        raise Failure(f"cannot read this process's mounts: {error}") from None
+
+
+def private_mount_namespace(env):
+    """The command that runs a program in a private mount namespace, or None and the reason why this machine allows
+    none: a plain chroot, where the root's propagation cannot be changed and no user namespace may be made, or no
+    right to make namespaces at all. A namespace that fails for another reason is a failure."""
+    tried = []
+    for namespace in PRIVATE_NAMESPACES[0 if os.geteuid() == 0 else 1:]:
+        try:
+            result = subprocess.run(namespace + ["true"], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                    text=True, timeout=10, preexec_fn=die_with_parent)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(namespace)} true did not finish within 10 s") from None
+        if result.returncode == 0:
+            return namespace, None
+        tried.append(f"{' '.join(namespace)}: {result.stderr.strip()}")
+    if "Invalid argument" in tried[0] and not root_is_a_mount_point():
+        return None, ("this is a plain chroot whose root is no mount point, so its propagation cannot be made "
+                      "private, and a chroot may make no user namespace")
+    if all("Operation not permitted" in line for line in tried):
+        return None, "this machine grants no right to make mount namespaces (as in a container by Docker's defaults)"
+    raise Failure("no private mount namespace, for a reason other than a chroot or missing rights: " + "; ".join(tried))
+
+
 def check_removal_stops_at_a_mount(box):
     """A tree whose mounts cannot all be taken down is left in place, with a message; one whose mounts come down is
     removed, and in both cases nothing outside it is touched."""
     require_tools({"unshare": "util-linux", "mountpoint": "util-linux"})
+    env = {"PATH": f"{box.stand_ins}:{box.system}", "LC_ALL": "C.UTF-8", "PYTHONPATH": os.path.dirname(SCRIPTS)}
+    box.reset()
+    namespace, no_namespace = private_mount_namespace(env)
+    if namespace is None:
+        skip_check("remove_tree on a tree with mounts", no_namespace)
+        return
     cases = (  # what, the umount to use, whether the tree goes
         ("an unmount that fails", "exit 32", False),
         ("unmounts that work", None, True))
@@ -290,13 +357,8 @@ def check_removal_stops_at_a_mount(box):
             box.stand_in("umount", umount)
         scratch = tempfile.mkdtemp(prefix="zins-removal-", dir=box.dir)
         tree, host = os.path.join(scratch, "a chroot\\ here"), os.path.join(scratch, "host")
-        # As root a namespace of its own; otherwise a user namespace, in which the user may mount.
-        namespace = ["unshare", "--mount", "--propagation", "private"] if os.geteuid() == 0 \
-            else ["unshare", "--mount", "--map-root-user"]
         result = subprocess.run(namespace + ["/bin/bash", "-c", REMOVAL, "removal", tree, host], cwd=box.dir,
-                                env={"PATH": f"{box.stand_ins}:{box.system}", "LC_ALL": "C.UTF-8",
-                                     "PYTHONPATH": os.path.dirname(SCRIPTS)},
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20,
+                                env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20,
                                 preexec_fn=die_with_parent)
         said = result.stdout + result.stderr
         problems = [line for line in said.splitlines() if line.startswith("LOST:")]
@@ -312,31 +374,140 @@ def check_removal_stops_at_a_mount(box):
               "the bound folder and the mount beside it untouched")
 
 
-def check_commit_subjects(box):
-    """The hook measures the first line that is not a comment, above git's scissors line, whatever the length of
-    the message. Each message is tried a few times: a reader that a pipe ends early failed only now and then."""
+# What the hook says on each kind of refusal.
+TOO_LONG, NAMES_ONLY, KEPT_NOTES, PLAIN_NOTES = ("73 characters", "only names what is merged",
+                                                 "\"# Conflicts:\" lines would stay", "a list of conflicts")
+NO_EDITOR = ":"  # what git sets GIT_EDITOR to for the hook when it opens no editor
+
+
+def check_commit_messages(box):
+    """The hook measures the first line that is not a comment, above git's scissors line where an editor is used,
+    whatever the length of the message; refuses a merge subject that names only what is merged, and git's conflict
+    notes where git keeps them: the plain ones always, the commented ones where no editor strips comments. Each
+    message is tried a few times: a reader that a pipe ends early failed only now and then."""
     hook = os.path.join(box.dir, "scripts/hooks/commit-msg")
     body = "".join(f"Line {number} of a body that explains the change at some length.\n" for number in range(170))
     diff = "".join(f"+        {'x' * 60} {number}\n" for number in range(840))
     scissors = "# ------------------------ >8 ------------------------\n# Do not modify or remove the line above.\n"
     long_subject = "A subject of seventy-three characters, one more than the hook will let by"
-    cases = (  # what, the message, the exit code expected
-        ("a 10 KB message", f"A short subject\n\n{body}", 0),
-        ("a 10 KB message under a subject too long", f"{long_subject}\n\n{body}", 1),
+    notes = "\n# Conflicts:\n#\tinterest/read_number.cpp\n#\tREADME.md\n"
+    cases = (  # what, the message, GIT_EDITOR as git gives it to the hook, the refusal expected or None
+        ("a 10 KB message", f"A short subject\n\n{body}", NO_EDITOR, None),
+        ("a 10 KB message under a subject too long", f"{long_subject}\n\n{body}", NO_EDITOR, TOO_LONG),
         ("git commit -v: comments, then the subject, then a 56 KB diff",
-         f"# Please enter the commit message.\n\nA short subject\n\n{body[:200]}{scissors}diff --git a/x b/x\n{diff}", 0),
+         f"# Please enter the commit message.\n\nA short subject\n\n{body[:200]}{scissors}diff --git a/x b/x\n{diff}",
+         "vi", None),
         ("git commit -v with no subject above the scissors", f"\n# Please enter the commit message.\n{scissors}{diff}",
-         0))
-    for what, message, expected in cases:
+         "vi", None),
+        ("git merge's own subject", "Merge branch 'main' into wintest", NO_EDITOR, NAMES_ONLY),
+        ("git merge's own subject, edited in an editor", "Merge branch 'x'\n# Please enter a commit message\n",
+         "vi", NAMES_ONLY),
+        ("a merge of a remote-tracking branch", "Merge remote-tracking branch 'origin/main'", NO_EDITOR, NAMES_ONLY),
+        ("a pull's subject", "Merge branch 'a' of https://example.org/zins.git into b", NO_EDITOR, NAMES_ONLY),
+        ("a merge of several", "Merge branches 'a', 'b' and 'c'; tag 'v1' of ../zins", NO_EDITOR, NAMES_ONLY),
+        ("a merge of a commit", "Merge commit 'cb1a7c9'", NO_EDITOR, NAMES_ONLY),
+        ("a merge of a tag", "Merge tag 'v1'", NO_EDITOR, NAMES_ONLY),
+        ("a merge of a bare URL", "Merge https://example.org/zins.git", NO_EDITOR, NAMES_ONLY),
+        ("GitHub's merge subject", "Merge pull request #12 from someone/wintest", NO_EDITOR, NAMES_ONLY),
+        ("a merge subject that says what it brings", "Merge the Windows build on Debian 13's toolchain\n", NO_EDITOR,
+         None),
+        ("a branch named, then what it brings", "Merge branch 'wintest': the Windows build on Debian 13", NO_EDITOR,
+         None),
+        ("git's conflict notes, no editor", f"Merge the Windows build{notes}", NO_EDITOR, KEPT_NOTES),
+        ("git's conflict notes in an editor, which strips them", f"Merge the Windows build{notes}", "vi", None),
+        ("an older git's plain conflict notes, in an editor", "Merge the Windows build\n\nConflicts:\n\tREADME.md\n",
+         "vi", PLAIN_NOTES),
+        ("the word Conflicts in a body", "Fix a test\n\nConflicts: none, the lines below are prose.\n",
+         NO_EDITOR, None),
+        ("conflict notes below the scissors line, which git cuts in an editor",
+         f"Merge the Windows build\n{scissors}{notes}", "vi", None))
+    for what, message, editor, refusal in cases:
         with open(os.path.join(box.dir, "message"), "w", encoding="utf-8") as out:
             out.write(message)
+        expected = 1 if refusal else 0
         for _ in range(5):
             result = subprocess.run(["/bin/bash", hook, os.path.join(box.dir, "message")], capture_output=True,
-                                    text=True, timeout=10)
-            if result.returncode != expected or (expected and "73 characters" not in result.stderr):
+                                    text=True, timeout=10, env=git_env(box, GIT_EDITOR=editor), cwd=box.dir)
+            lines = result.stderr.splitlines()
+            if result.returncode != expected or (refusal and not (len(lines) == 1 and refusal in lines[0])):
                 raise Failure(f"commit-msg on {what} ({len(message)} bytes) ended with {result.returncode} "
-                              f"(expected {expected}) and said: {result.stderr!r}")
-        print(f"ok: commit-msg on {what} ({len(message) // 1024} KB): exit code {expected}")
+                              f"(expected {expected}{f', saying {refusal!r} in one line' if refusal else ''}) "
+                              f"and said: {result.stderr!r}")
+        size = f" ({len(message) // 1024} KB)" if len(message) >= 1024 else ""
+        print(f"ok: commit-msg on {what}{size}: " + (f"refused: {lines[0]}" if refusal else "let by"))
+
+
+def git_env(box, **settings):
+    """An environment for git without the caller's configuration, and without an editor unless given one."""
+    return clean_env(also_drop=("VISUAL", "EDITOR"), drop_prefixes=("LC_", "GIT_"), PATH=box.system, HOME=box.dir,
+                     XDG_CONFIG_HOME=os.path.join(box.dir, "config"), GIT_CONFIG_NOSYSTEM="1", LC_ALL="C.UTF-8",
+                     GIT_AUTHOR_NAME="A", GIT_AUTHOR_EMAIL="a@example.org", GIT_COMMITTER_NAME="A",
+                     GIT_COMMITTER_EMAIL="a@example.org", **settings)
+
+
+# A repository with the hook switched on: on main a file, a branch "topic" that adds another and a branch
+# "clash" that changes the first, so that merging or picking it from main conflicts.
+GIT_REPOSITORY = """set -euo pipefail
+git init -q -b main repo; cd repo; git config core.hooksPath "$1"
+echo one > a; git add a; git commit -qm 'Start with a'
+git checkout -qb topic; echo new > b; git add b; git commit -qm 'Add b'
+git checkout -q main; git checkout -qb clash; echo three > a; git commit -qam 'Change a to three'
+git checkout -q main; echo two > a; git commit -qam 'Change a to two'
+"""
+CONFLICT = "git merge -q -m 'Merge the change to three' clash >/dev/null || true; echo three > a; git add a; "
+PICK_CONFLICT = "git cherry-pick clash >/dev/null 2>&1 || true; echo three > a; git add a; "
+
+
+def check_commit_messages_in_git(box):
+    """Real git merge and git commit runs with the hook switched on: git's own merge subject is refused and
+    nothing is committed, and so are its conflict notes where git would keep them, while an editor session or
+    cherry-pick --continue, whose cleanup strips them, goes through."""
+    if shutil.which("git") is None:
+        skip_check_for_missing("git merge and git commit with the hook", "git (Debian package git)")
+        return
+    cases = (  # what, the git commands, GIT_EDITOR or None for false (no editor expected), the refusal or None
+        ("git merge, no editor", "git merge --no-ff topic", None, NAMES_ONLY),
+        ("git merge -m with a subject that says what it brings",
+         "git merge --no-ff -m 'Merge b, a file of its own' topic", None, None),
+        ("git commit --no-edit after a conflict", CONFLICT + "git commit --no-edit", None, KEPT_NOTES),
+        ("git merge --continue after a conflict, in an editor", CONFLICT + "git merge --continue", "true", None),
+        ("git commit in an editor, under commit.cleanup=whitespace",
+         CONFLICT + "git -c commit.cleanup=whitespace commit", "true", "cleanup=whitespace"),
+        ("git commit --no-edit after a cherry-pick's conflict", PICK_CONFLICT + "git commit --no-edit", None,
+         KEPT_NOTES),
+        ("git cherry-pick --continue, which strips the notes", PICK_CONFLICT + "git cherry-pick --continue", None,
+         None))
+    base = tempfile.mkdtemp(prefix="git-", dir=box.dir)
+    env = git_env(box)
+    made = subprocess.run(["/bin/bash", "-c", GIT_REPOSITORY, "repository", os.path.join(box.dir, "scripts/hooks")],
+                          cwd=base, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20)
+    if made.returncode != 0:
+        raise Failure(f"could not make the scratch repository: {made.stderr}")
+    for number, (what, commands, editor, refusal) in enumerate(cases):
+        repo = os.path.join(box.dir, f"git-case-{number}")
+        shutil.copytree(os.path.join(base, "repo"), repo, symlinks=True)
+        case_env = dict(env, GIT_EDITOR=editor or "false")
+
+        def git(*args):
+            return subprocess.run(["git", *args], cwd=repo, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                  text=True, timeout=20).stdout.strip()
+        before = git("rev-parse", "HEAD")
+        result = subprocess.run(["/bin/bash", "-c", f"set -euo pipefail; {commands}"], cwd=repo, env=case_env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20)
+        committed = git("rev-parse", "HEAD") != before
+        message = git("log", "-1", "--format=%B")
+        said = [line for line in result.stderr.splitlines() if line.startswith("commit-msg:")]
+        problems = []
+        if refusal and (result.returncode == 0 or committed or len(said) != 1 or refusal not in said[0]):
+            problems.append(f"expected a refusal saying {refusal!r} in one line and no commit")
+        if not refusal and (result.returncode != 0 or not committed or said or "Conflicts" in message):
+            problems.append("expected a commit without conflict notes")
+        if problems:
+            raise Failure(f"{what}: {'; '.join(problems)}; it ended with {result.returncode}, "
+                          f"{'committed' if committed else 'committed nothing'}, and said:\n{result.stderr}"
+                          f"The last commit's message:\n{message}")
+        print(f"ok: {what}: " + (f"refused, nothing committed: {said[0]}" if refusal
+                                 else f"committed {message.splitlines()[0]!r}"))
 
 
 def check_all(arguments, _work_dir):
@@ -351,7 +522,8 @@ def check_all(arguments, _work_dir):
         check_clang_tidy_progress(box)
         check_fuzzing_progress(box)
         check_package_lists(box)
-        check_commit_subjects(box)
+        check_commit_messages(box)
+        check_commit_messages_in_git(box)
         check_removal_stops_at_a_mount(box)
         if arguments:
             check_program_start_is_quiet(box, os.path.abspath(arguments[0]))

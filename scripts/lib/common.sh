@@ -59,9 +59,12 @@ ensure_packages() {
             "Install these packages (or your system's equivalents) yourself: $*" >&2
         exit 1
     fi
-    local missing=() package
+    local missing=() package status
     for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        # Read whole before it is compared: grep -q in a pipe may stop reading at its match, and under
+        # pipefail dpkg-query's SIGPIPE then counted an installed package as missing.
+        if ! status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) \
+            || [[ $status != *'install ok installed'* ]]; then
             missing+=("$package")
         fi
     done
