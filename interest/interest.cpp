@@ -3,6 +3,7 @@
 // and a compiler may fuse a product and a sum where the processor has FMA instructions.
 #include "interest.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@ constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << (kSignificandBits - 1);
 constexpr int kExponentBias = 1023;
 constexpr int kMaxBiasedExponent = 2046;
 constexpr int kSubnormalExponent = -1074;  // of the last bit of a subnormal
+constexpr std::uint64_t kInfinityBits = std::uint64_t{kMaxBiasedExponent + 1} << (kSignificandBits - 1);
 constexpr std::uint64_t kPercentTimesDaysPerYear = std::uint64_t{100} * 360;
 
 // A finite, non-zero magnitude as significand × 2^exponent, the significand of exactly 53 bits,
@@ -44,7 +46,7 @@ int bit_length(std::uint64_t value) { return 64 - std::countl_zero(value); }
 // value already dropped below `value`.
 std::uint64_t shift_rounded(std::uint64_t value, int bits, bool sticky) {
     if (bits == 0) return value;
-    if (bits >= 64) return 0;  // only a subnormal's 53 bits are shifted so far: less than a half
+    if (bits >= 64) return 0;  // only a quotient of at most 55 bits is shifted so far: less than a half
     const std::uint64_t kept = value >> bits;
     const std::uint64_t rest = value & ((std::uint64_t{1} << bits) - 1);
     const std::uint64_t half = std::uint64_t{1} << (bits - 1);
@@ -83,9 +85,16 @@ Binary times(const Binary& a, const Binary& b) {
     return rounded(top, a.exponent + b.exponent + below, sticky);
 }
 
-// The quotient by 36000 rounded to 53 bits: the significand × 2^17 ÷ 36000 has 54 or 55 bits, so
+// An exact value as value × 2^exponent and whether anything non-zero follows below it.
+struct Unrounded {
+    std::uint64_t value;
+    int exponent;
+    bool sticky;
+};
+
+// The quotient by 36000, not yet rounded: the significand × 2^17 ÷ 36000 has 54 or 55 bits, so
 // the first 53 and the rounding bit are there; the remainder tells whether anything follows.
-Binary divided_by_percent_times_days_per_year(const Binary& a) {
+Unrounded divided_by_percent_times_days_per_year(const Binary& a) {
     constexpr int kShift = 17;
     // In two steps, so nothing exceeds 64 bits: a.significand = whole × 36000 + rest.
     const std::uint64_t whole = a.significand / kPercentTimesDaysPerYear;
@@ -93,21 +102,22 @@ Binary divided_by_percent_times_days_per_year(const Binary& a) {
     const std::uint64_t scaled_rest = rest << kShift;  // below 2^33
     const std::uint64_t quotient = (whole << kShift) + (scaled_rest / kPercentTimesDaysPerYear);
     const bool sticky = scaled_rest % kPercentTimesDaysPerYear != 0;
-    return rounded(quotient, a.exponent - kShift, sticky);
+    return {quotient, a.exponent - kShift, sticky};
 }
 
-// significand × 2^exponent as a double, rounded once more where it is subnormal; nothing beyond
-// the largest double.
-std::optional<double> to_double(const Binary& value, bool negative) {
-    const int biased = value.exponent + (kSignificandBits - 1) + kExponentBias;
+// The exact value rounded once into the double range: to 53 bits or, below the normal range, to a
+// subnormal's last bit. Nothing beyond the largest double.
+std::optional<double> to_double(const Unrounded& exact, bool negative) {
+    // The bits beyond 53, or more, so that the last one kept is never below a subnormal's last bit.
+    const int dropped =
+        std::max(bit_length(exact.value) - kSignificandBits, kSubnormalExponent - exact.exponent);
+    const int biased = exact.exponent + dropped + (kSignificandBits - 1) + kExponentBias;  // 1 for a subnormal
     if (biased > kMaxBiasedExponent) return std::nullopt;
-    std::uint64_t bits = 0;
-    if (biased >= 1) {
-        bits = (static_cast<std::uint64_t>(biased) << (kSignificandBits - 1)) | (value.significand - kHiddenBit);
-    } else {
-        // A significand rounded up to 2^52 here is the bit pattern of the smallest normal double.
-        bits = shift_rounded(value.significand, kSubnormalExponent - value.exponent, false);
-    }
+    const std::uint64_t significand = shift_rounded(exact.value, dropped, exact.sticky);
+    // The hidden bit carries into the exponent field, so a subnormal rounded up to 2^52 becomes
+    // the smallest normal double, and a significand rounded up to 2^53 the next power of two.
+    std::uint64_t bits = (static_cast<std::uint64_t>(biased - 1) << (kSignificandBits - 1)) + significand;
+    if (bits >= kInfinityBits) return std::nullopt;
     if (negative) bits |= std::uint64_t{1} << 63;
     return std::bit_cast<double>(bits);
 }
