@@ -223,14 +223,15 @@ build_package() {
 
 # piuparts, Debian's own test that a package installs into a minimal system, and purges leaving no file
 # behind, in a copy of the release's base. It mounts inside the system it makes, so it runs in a private
-# mount namespace too.
+# mount namespace too. debconf makes its cache folder tmp.ci the first time a package is configured, which in
+# a base fresh from mmdebstrap is this package's install; the folder is debconf's, not the package's.
 test_install_and_purge() {
     local release=$1 deb_dir=$2 root
     root=$(new_system "$release" "$release-piuparts")
     local log=$work/$release-piuparts.log
     if ! unshare --mount --propagation private --pid --fork --kill-child \
         piuparts --existing-chroot="$root" --hard-link --distribution="$release" --mirror="$mirror main" \
-        --no-upgrade-test --tmpdir="$work" \
+        --no-upgrade-test --ignore=/var/cache/debconf/tmp.ci/ --tmpdir="$work" \
         "$deb_dir"/zinsberechnung_*_amd64.deb >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "piuparts failed; its whole log was $log" >&2
