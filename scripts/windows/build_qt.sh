@@ -8,6 +8,9 @@
 # on stdout is the Qt prefix to build against.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$repo_root/scripts/windows/toolchain.sh"
+
+require_windows_release
 
 say() { echo "build_qt: $*" >&2; }
 
