@@ -175,7 +175,9 @@ if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/b
     say "building Qt failed; the whole output is $work/build/build.log"
     exit 1
 fi
-steps=$(grep -oE '^\[[0-9]+/[0-9]+\]' "$work/build/build.log" | tail -n1 | tr -d '[]' | cut -d/ -f2)
+# The count is for the report only: a log without Ninja's lines gives "?", not the end of the script.
+steps=$(sed -nE 's/^\[[0-9]+\/([0-9]+)\].*/\1/p' "$work/build/build.log" | tail -n1)
+steps=${steps:-?}
 
 step "Installing into $prefix"
 cmake --install "$work/build" >"$work/install.log" 2>&1 || {
