@@ -32,10 +32,11 @@ toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
 # printing, XML or D-Bus; no ICU (Windows' own locale API gives the regional settings); Qt's
 # bundled zlib, libpng and PCRE2, since Debian has no mingw builds of them.
 # -optimize-size and -gc-binaries (and -static linking of the program) keep the exe small.
+# -unity-build compiles Qt's sources in batches of files, in fewer steps and less CPU time.
 # The canvas and style sheets stay, though the program uses neither: the Windows 11 style draws
 # shadows with QGraphicsDropShadowEffect and reads the application's style sheet.
 options=(
-    -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime
+    -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime -unity-build
     -nomake examples -nomake tests
     -qt-zlib -qt-libpng -qt-pcre -no-opengl -no-dbus -no-icu -no-glib -no-zstd
     -no-feature-freetype -no-fontconfig -no-libjpeg -no-feature-gif -no-feature-ico -no-feature-sql
