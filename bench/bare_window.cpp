@@ -4,12 +4,10 @@
 #include "form.h"
 #include "start_texts.h"
 #include "utf8_qstring.h"
-#include "windows_fonts.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    preferDirectWriteFonts();  // drawn as the calculator draws, so that both cost the same
     QApplication application(argc, argv);
     Form form;
     form.setWindowTitle(toQString(kWindowCaption));

@@ -34,7 +34,7 @@ runs_here() {
     if [[ " ${skipped[*]} " == *" $1 "* ]]; then
         skip_reason="left to another release (ZINS_SKIP_STAGES)"
     elif [ "$1" = windows ] && ! windows_builds_here; then
-        skip_reason="not run on this release: $windows_elsewhere"
+        skip_reason="not run on this release: $windows_elsewhere_message"
     fi
     [ -z "$skip_reason" ]
 }

@@ -1,7 +1,6 @@
 #include "german_qt_texts.h"
 #include "qt_window.h"
 #include "system_separators.h"
-#include "windows_fonts.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -18,7 +17,6 @@ int main(int argc, char* argv[]) {
     if (std::setlocale(LC_ALL, "") == nullptr) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
-    preferDirectWriteFonts();
     QApplication application(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZINS_APP_ID));

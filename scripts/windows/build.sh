@@ -5,7 +5,9 @@
 # Further arguments go to CMake's configure step of the program (e.g. -DZINS_HARDEN=OFF).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$repo_root/scripts/windows/toolchain.sh"
 
+require_windows_release
 ensure_packages "${program_packages[@]}" "${windows_packages[@]}"
 
 started=$SECONDS

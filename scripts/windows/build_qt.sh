@@ -1,6 +1,6 @@
 #!/bin/bash
-# Builds a static Qt for 64-bit Windows from this Debian release's own Qt source, with Debian's
-# patches, cross-compiled with mingw-w64: only Core, Gui, Widgets, Test and the windows platform.
+# Builds a static Qt 6.8 for 64-bit Windows from Debian 13's own Qt source, with Debian's patches,
+# cross-compiled with its mingw-w64: only Core, Gui, Widgets, Test and the windows platform.
 # Debian's own Qt of the same version serves as the host tools (moc, rcc, uic).
 # The result is kept outside the source tree, in a folder keyed by the Qt version and the options
 # ($ZINS_WINDOWS_CACHE, by default /var/cache/zinsberechnung-windows, or ~/.cache/... for a user
@@ -8,6 +8,9 @@
 # on stdout is the Qt prefix to build against.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$repo_root/scripts/windows/toolchain.sh"
+
+require_windows_release
 
 say() { echo "build_qt: $*" >&2; }
 
@@ -23,21 +26,17 @@ debian_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null) |
 }
 qt_version=${debian_version%%+*}
 qt_version=${qt_version%%-*}
-qt_minor=${qt_version%.*}
 toolchain=$repo_root/cmake/mingw-w64-x86_64.cmake
 
 # Everything else is off: no OpenGL (the window paints with the raster engine), no network, SQL,
 # printing, XML or D-Bus; no ICU (Windows' own locale API gives the regional settings); Qt's
 # bundled zlib, libpng and PCRE2, since Debian has no mingw builds of them.
 # -optimize-size and -gc-binaries (and -static linking of the program) keep the exe small.
-# The canvas and style sheets, which the program does not use, go in 6.4. 6.8's Windows 11 style
-# draws shadows with QGraphicsDropShadowEffect and reads the application's style sheet.
-no_canvas_no_style_sheets=(-no-feature-graphicsview -no-feature-style-stylesheet)
-if [ "$qt_minor" != 6.4 ]; then
-    no_canvas_no_style_sheets=()
-fi
+# -unity-build compiles Qt's sources in batches of files, in fewer steps and less CPU time.
+# The canvas and style sheets stay, though the program uses neither: the Windows 11 style draws
+# shadows with QGraphicsDropShadowEffect and reads the application's style sheet.
 options=(
-    -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime
+    -xplatform win32-g++ -static -release -optimize-size -gc-binaries -static-runtime -unity-build
     -nomake examples -nomake tests
     -qt-zlib -qt-libpng -qt-pcre -no-opengl -no-dbus -no-icu -no-glib -no-zstd
     -no-feature-freetype -no-fontconfig -no-libjpeg -no-feature-gif -no-feature-ico -no-feature-sql
@@ -49,11 +48,8 @@ options=(
     # HarfBuzz shapes complex scripts; the program's texts are German and its numbers Latin digits,
     # which Qt lays out without it.
     -no-feature-harfbuzz
-    # DirectWrite stays, as in every Qt for Windows: with only GDI's font engine (which 6.4 falls
-    # back to when Direct2D and DirectWrite are off) text boxes draw no text under wine. 6.8 does
-    # not build without them anyway.
-    # Widgets, dialogs and file formats the program does not show or read (XPM stays: Qt 6.4
-    # builds drag and drop only with it).
+    # DirectWrite, the default font engine, stays: Qt does not build without it.
+    # Widgets, dialogs and file formats the program does not show or read.
     -no-feature-mdiarea -no-feature-calendarwidget -no-feature-dockwidget -no-feature-colordialog
     -no-feature-fontdialog -no-feature-filedialog -no-feature-wizard -no-feature-textodfwriter
     -no-feature-textmarkdownreader -no-feature-textmarkdownwriter -no-feature-movie
@@ -61,8 +57,7 @@ options=(
     -no-feature-imageformat_bmp -no-feature-pdf -no-feature-undoview -no-feature-sessionmanager
     -no-feature-systemtrayicon -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen
     -no-feature-fscompleter -no-feature-keysequenceedit -no-feature-datetimeedit
-    # (Item views stay: without them neither 6.4's styles nor 6.8's Vista style compile.)
-    "${no_canvas_no_style_sheets[@]}"
+    # (Item views stay: the Windows Vista style does not compile without them.)
 )
 host_options=(-qt-host-path /usr -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
@@ -181,7 +176,9 @@ if ! cmake --build "$work/build" --parallel "$(nproc)" 2>&1 | tee "$work/build/b
     say "building Qt failed; the whole output is $work/build/build.log"
     exit 1
 fi
-steps=$(grep -oE '^\[[0-9]+/[0-9]+\]' "$work/build/build.log" | tail -n1 | tr -d '[]' | cut -d/ -f2)
+# The count is for the report only: a log without Ninja's lines gives "?", not the end of the script.
+steps=$(sed -nE 's/^\[[0-9]+\/([0-9]+)\].*/\1/p' "$work/build/build.log" | tail -n1)
+steps=${steps:-?}
 
 step "Installing into $prefix"
 cmake --install "$work/build" >"$work/install.log" 2>&1 || {

@@ -6,7 +6,9 @@
 # as figures that pass or fail nothing. Run scripts/windows/build.sh first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$repo_root/scripts/windows/toolchain.sh"
 
+require_windows_release
 ensure_packages "${program_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
 provide_runtime_dir
 

@@ -18,7 +18,7 @@ from tests.windows.wine_window import TOOLS, WineWindow
 
 UNINSTALL_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 # The Start menu's programs for all users, and the user's own: for a package for all users (ALLUSERS=1)
-# Windows puts the entry into the first, wine 8 and 10 into the second.
+# Windows puts the entry into the first, wine 10 into the second.
 START_MENUS = (os.path.join("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs"),
                os.path.join("users", "*", "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs"))
 INSTALLER_CACHE = os.path.join("windows", "Installer")

@@ -36,7 +36,9 @@ def main():
         try:
             # The caller's CI=true and the like reach the tests, their display and session do not.
             env = {**clean_env(), **prefix.env, SHARED_PREFIX: prefix.path}
-            return subprocess.run(["ctest", "--test-dir", build_dir, "--output-on-failure", *ctest_args],
+            # An empty list (a build without tests, a filter that matches none) fails, not passes.
+            return subprocess.run(["ctest", "--test-dir", build_dir, "--output-on-failure", "--no-tests=error",
+                                   *ctest_args],
                                   env=env, stdin=subprocess.DEVNULL).returncode
         except Failure as failure:
             print(f"run_tests.py: {failure}", file=sys.stderr)
