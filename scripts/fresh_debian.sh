@@ -150,11 +150,14 @@ update_package_lists() {
     in_system "$1" root /bin/bash -c 'apt-get update -q >/tmp/update.log 2>&1 || { cat /tmp/update.log; exit 1; }'
 }
 
-# A clone of the commit under test in the system's home of tester.
+# Clones of the commit under test in the system's home of tester, which owns them.
 clone_into() {
-    local root=$1 clone=$2
-    git clone --quiet --no-local "$repo_root" "$clone"
-    git -C "$clone" checkout --quiet --detach "$commit"
+    local root=$1 clone
+    shift
+    for clone in "$@"; do
+        git clone --quiet --no-local "$repo_root" "$clone"
+        git -C "$clone" checkout --quiet --detach "$commit"
+    done
     chown -R "$tester_uid:$tester_uid" "$root/home/tester"
 }
 
@@ -166,10 +169,8 @@ build_package() {
     local release=$1 deb_dir=$2 root
     root=$(new_system "$release" "$release-package")
     local home=$root/home/tester first=$root/home/tester/first/zinsberechnung
-    clone_into "$root" "$home/zinsberechnung"
     mkdir -p "$(dirname "$first")"
-    git clone --quiet --no-local "$home/zinsberechnung" "$first"
-    chown -R "$tester_uid:$tester_uid" "$home"
+    clone_into "$root" "$home/zinsberechnung" "$first"
 
     echo "The package without its tests, in ~/first, with only the Build-Depends of the nocheck profile:"
     update_package_lists "$root"
