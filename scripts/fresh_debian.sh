@@ -38,9 +38,9 @@ stage_times=()
 # cross-architecture tests on Debian 12, clang-tidy with Debian 13's newer clang-tidy 19. Run by hand,
 # scripts/test.sh runs them all.
 declare -A skipped_stages=([bookworm]=clang-tidy [trixie]=cross)
-# The build system of Debian 12 is a plain chroot, whose root is no mount point, as pbuilder's is; Debian
-# 13's has a root of its own, as a booted system has, so the scripts' test of mount handling runs there.
-declare -A root_is_mount_point=([bookworm]=no [trixie]=yes)
+# The build system of Debian 13 is a plain chroot, whose root is no mount point, as pbuilder's is; Debian
+# 12's has a root of its own, as a booted system has, so the scripts' test of mount handling runs there.
+declare -A root_is_mount_point=([bookworm]=yes [trixie]=no)
 
 # Each stage says when it starts and, at the end, how long it took; the summary lists them all.
 stage_started=
