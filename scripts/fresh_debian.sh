@@ -38,8 +38,8 @@ stage_times=()
 # cross-architecture tests on Debian 12, clang-tidy with Debian 13's newer clang-tidy 19. Run by hand,
 # scripts/test.sh runs them all.
 declare -A skipped_stages=([bookworm]=clang-tidy [trixie]=cross)
-# The build system of Debian 13 is a plain chroot, whose root is no mount point, as pbuilder's is; Debian
-# 12's has a root of its own, as a booted system has, so the scripts' test of mount handling runs there.
+# The systems of Debian 13 are plain chroots, whose root is no mount point, as pbuilder's is; Debian 12's
+# have a root of their own, as a booted system has, so the scripts' test of mount handling runs there.
 declare -A root_is_mount_point=([bookworm]=yes [trixie]=no)
 
 # Each stage says when it starts and, at the end, how long it took; the summary lists them all.
@@ -56,8 +56,7 @@ stage_end() {
     printf '==== %s: done in %d s ====\n' "$stage_name" "$took"
 }
 
-# The releases, each a process group of its own that has not been waited for: while a child is not
-# reaped, its process id and so its group stay ours.
+# The releases, each a process group of its own; the loop that waits for them drops each one as it ends.
 release_pids=()
 cleanup() {
     local pid
@@ -83,6 +82,7 @@ base_of() {
     local release=$1 base=$cache/$release-base.tar mode=unshare
     if [ ! -f "$base" ]; then
         unshare --user --map-root-user true 2>/dev/null || mode=root
+        rm -f "$base.partial"
         if ! unshare --mount --propagation private \
             mmdebstrap --mode="$mode" --variant=minbase --format=tar --include=git,sudo \
             --dpkgopt=force-unsafe-io --aptopt='APT::Keep-Downloaded-Packages "true"' \
