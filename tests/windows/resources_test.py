@@ -7,13 +7,11 @@ Usage: python3 -m tests.windows.resources_test PATH-TO-ZINSBERECHNUNG.EXE
 
 import os
 import struct
-import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from tests.support.runner import Failure, require_tools, run_checks, step
+from tests.support.runner import Failure, run_checks, step
 
-WINDRES = "x86_64-w64-mingw32-windres"
 GERMAN = 0x0407
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # The one ID Windows 10 and Windows 11 both answer to.
@@ -25,41 +23,49 @@ SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
 SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
 
 
-def read_id(data, offset):
-    """A type or name of a .res header, a number or a string, and the offset after it."""
-    if data[offset:offset + 2] == b"\xff\xff":
-        return struct.unpack_from("<H", data, offset + 2)[0], offset + 4
-    end = offset
-    while data[end:end + 2] != b"\0\0":
-        end += 2
-    return data[offset:end].decode("utf-16-le"), end + 2
+def resources(pe):
+    """[(type, name, language, data)] of the resource section of the PE file `pe` (bytes): the three levels
+    of its directory are type, name and language."""
+    header = struct.unpack_from("<I", pe, 0x3C)[0]
+    if pe[header:header + 4] != b"PE\0\0":
+        raise Failure("no PE file")
+    sections, optional_size = struct.unpack_from("<H", pe, header + 6)[0], struct.unpack_from("<H", pe, header + 20)[0]
+    table = header + 24 + optional_size
+    for index in range(sections):
+        entry = table + 40 * index
+        if pe[entry:entry + 8].rstrip(b"\0") == b".rsrc":
+            address, _, raw = struct.unpack_from("<III", pe, entry + 12)
+            break
+    else:
+        raise Failure("the exe has no resource section")
+
+    def identifier(value):
+        if not value & 0x80000000:
+            return value
+        at = raw + (value & 0x7FFFFFFF)
+        length = struct.unpack_from("<H", pe, at)[0]
+        return pe[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+
+    def walk(offset, path):
+        named, numbered = struct.unpack_from("<HH", pe, raw + offset + 12)
+        for index in range(named + numbered):
+            name, target = struct.unpack_from("<II", pe, raw + offset + 16 + 8 * index)
+            if target & 0x80000000:
+                yield from walk(target & 0x7FFFFFFF, path + (identifier(name),))
+            else:
+                data_address, size = struct.unpack_from("<II", pe, raw + target)
+                start = data_address - address + raw
+                yield (*path, identifier(name), pe[start:start + size])
+
+    return list(walk(0, ()))
 
 
-def resources(res):
-    """[(type, name, language, data)] of a .res file."""
-    found, offset = [], 0
-    while offset + 8 <= len(res):
-        data_size, header_size = struct.unpack_from("<II", res, offset)
-        kind, at = read_id(res, offset + 8)
-        name, at = read_id(res, at)
-        at += -at % 4
-        language = struct.unpack_from("<H", res, at + 6)[0]
-        data = res[offset + header_size:offset + header_size + data_size]
-        if header_size and (data_size or kind != 0):  # the first entry of a .res file is an empty marker
-            found.append((kind, name, language, data))
-        offset += header_size + data_size
-        offset += -offset % 4
+def exe_resources(exe):
+    with open(exe, "rb") as file:
+        found = resources(file.read())
+    if any(len(entry) != 4 for entry in found):
+        raise Failure(f"the exe's resource directory is not type, name, language: {[entry[:-1] for entry in found]}")
     return found
-
-
-def exe_resources(exe, work_dir):
-    res = os.path.join(work_dir, "resources.res")
-    result = subprocess.run([WINDRES, "-J", "coff", "-i", exe, "-O", "res", "-o", res], capture_output=True,
-                            stdin=subprocess.DEVNULL, timeout=60)
-    if result.returncode != 0:
-        raise Failure(f"{WINDRES} could not read the resources of {exe}: {result.stderr.decode(errors='replace')}")
-    with open(res, "rb") as file:
-        return resources(file.read())
 
 
 def check_manifest(text):
@@ -92,8 +98,7 @@ def checks(arguments, work_dir):
     exe = os.path.abspath(arguments[0])
     if not os.path.isfile(exe):
         raise Failure(f"{exe} is no file")
-    require_tools({WINDRES: "binutils-mingw-w64-x86-64"})
-    found = exe_resources(exe, work_dir)
+    found = exe_resources(exe)
     kinds = {kind for kind, _, _, _ in found}
     for kind, what in ((RT_ICON, "icon"), (RT_GROUP_ICON, "icon group"), (RT_VERSION, "version"),
                        (RT_MANIFEST, "manifest")):
@@ -111,5 +116,4 @@ def checks(arguments, work_dir):
 
 
 if __name__ == "__main__":
-    sys.exit(run_checks(checks, "PATH-TO-ZINSBERECHNUNG.EXE", limit_s=120, work_dir_prefix="zins-resources-",
-                        say=step))
+    sys.exit(run_checks(checks, "PATH-TO-ZINSBERECHNUNG.EXE", limit_s=120, say=step))
