@@ -27,6 +27,10 @@ START_MENUS = (os.path.join("ProgramData", "Microsoft", "Windows", "Start Menu",
                os.path.join("users", "*", "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs"))
 INSTALLER_CACHE = os.path.join("windows", "Installer")
 INSTALL_TIMEOUT_S = 180
+# What msiexec ends a refused downgrade with: 1603, "a fatal error during installation", which wine
+# passes on as a Unix exit code, modulo 256. Another code (1638: another version of the same product
+# is installed) means the refusal came from elsewhere.
+REFUSED_CODES = (1603, 1603 % 256)
 
 
 def files_under(folder):
@@ -136,10 +140,10 @@ def checks(arguments, work_dir):
         entries = one_entry(prefix, newer_version, f"after the upgrade from {version} to {newer_version}")
         step(f"the MSI of {newer_version} upgraded {version}: the new exe in place, installed programs: {entries}")
 
-        # Windows Installer ends a refused install with 1603, "a fatal error during installation".
         refused = install(prefix, msi, "downgrade", expect=None)
-        if refused.poll() == 0:
-            raise Failure(f"the MSI of {version} installed over {newer_version}")
+        if refused.poll() not in REFUSED_CODES:
+            raise Failure(f"the MSI of {version} over {newer_version} exited with {refused.poll()}, expected "
+                          f"{REFUSED_CODES} (refused by the newer version's downgrade rule)")
         expect_same(installed_exe(drive_c, sorted(files_under(drive_c) - before)), newer_exe, "after the downgrade")
         one_entry(prefix, newer_version, "after the refused downgrade")
         step(f"the MSI of {version} was refused over {newer_version} (exit code {refused.poll()}), which stays")
