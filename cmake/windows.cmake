@@ -37,7 +37,7 @@ if(ZINS_HARDEN)
 endif()
 
 # Makes the target the Windows program: a GUI executable, which opens no console window, with the
-# program's icon and version as Explorer shows them, and Qt's German texts built in, since Qt looks
+# program's icon and version as Explorer shows them, its manifest, and Qt's German texts built in, since Qt looks
 # for them under the build machine's paths. Needs the host tool make_ico (cmake/host_tools.cmake).
 function(zins_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON OUTPUT_NAME zinsberechnung)
@@ -54,10 +54,12 @@ function(zins_windows_program target)
     DEPENDS zins_host_tools ${icon_pngs}
     COMMENT "Making the program's Windows icon"
     VERBATIM)
+  set(ZINS_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/zinsberechnung.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/zinsberechnung.manifest.in ${ZINS_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/zinsberechnung.rc.in
     ${CMAKE_CURRENT_BINARY_DIR}/zinsberechnung.rc @ONLY)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/zinsberechnung.rc PROPERTIES
-    OBJECT_DEPENDS ${ZINS_ICO})
+    OBJECT_DEPENDS "${ZINS_ICO};${ZINS_MANIFEST}")
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/zinsberechnung.rc)
 endfunction()
 

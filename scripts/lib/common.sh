@@ -123,12 +123,14 @@ cross_packages=(g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
 
 # What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
 # compiler with posix threads, ninja for Qt's build, and wixl for the MSI installer (dpkg-source,
-# for Debian's Qt source with its patches, comes with the program's dpkg-dev), and zip.
-windows_packages=(g++-mingw-w64-x86-64-posix ninja-build wixl zip)
+# for Debian's Qt source with its patches, comes with the program's dpkg-dev), zip, and osslsigncode
+# for the signing when a certificate is given.
+windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl zip)
 
 # What its tests (scripts/windows/test.sh) need besides: wine, 64-bit only, and the German locale's
-# sources, which wine needs compiled to give a Windows program German regional settings.
-windows_test_packages=(wine wine64 locales)
+# sources, which wine needs compiled to give a Windows program German regional settings; msitools
+# and openssl to read the MSIs and to make the throwaway certificate the signatures are tested with.
+windows_test_packages=(wine wine64 locales msitools openssl)
 
 # Configures and builds into the given folder, with further CMake options after it. CMake's
 # configure report goes to configure.log in that folder and shows only if configuring fails: it

@@ -2,6 +2,9 @@
 # Builds the Windows program: installs what is missing, builds Qt for Windows once per machine
 # (scripts/windows/build_qt.sh), then cross-builds zinsberechnung.exe and packs the MSI installer
 # and the zip into build/windows/dist/. Needs no wine and no Windows.
+# With ZINS_WINDOWS_SIGN_PKCS12 (a PKCS#12 file) and ZINS_WINDOWS_SIGN_PASSWORD_FILE (a file holding its
+# password) in the environment it signs the exe, then the MSI; ZINS_WINDOWS_SIGN_TIMESTAMP_URL names an
+# RFC 3161 time-stamp server for the signatures. Without them nothing is signed.
 # Further arguments go to CMake's configure step of the program (e.g. -DZINS_HARDEN=OFF).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
@@ -24,8 +27,12 @@ build_project "$build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt_prefix" \
     -DBUILD_TESTING=OFF -DZINS_WITH_BENCHMARKS=OFF \
-    -DZINS_WINDOWS_DIST_DIR="$dist_dir" "$@"
+    -DZINS_WINDOWS_DIST_DIR="$dist_dir" \
+    -DZINS_WINDOWS_SIGN_PKCS12="${ZINS_WINDOWS_SIGN_PKCS12:-}" \
+    -DZINS_WINDOWS_SIGN_PASSWORD_FILE="${ZINS_WINDOWS_SIGN_PASSWORD_FILE:-}" \
+    -DZINS_WINDOWS_SIGN_TIMESTAMP_URL="${ZINS_WINDOWS_SIGN_TIMESTAMP_URL:-}" "$@"
 cmake --build "$build_dir" --target windows_dist
 
 echo "The Windows program and its installers (Qt: $qt_seconds s, the rest: $((SECONDS - started - qt_seconds)) s):"
 (cd "$dist_dir" && ls -l -- *.exe *.msi *.zip | awk '{ printf "    build/windows/dist/%s  %.1f MB\n", $NF, $5 / 1e6 }')
+echo "    build/windows/dist/SHA256SUMS  (sha256sum -c SHA256SUMS checks the three)"

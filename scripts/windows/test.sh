@@ -1,7 +1,9 @@
 #!/bin/bash
-# Tests the Windows build under wine, each step in a private wine prefix and X server: the unit and
-# widget tests, cross-built against the same Windows Qt, then the program that scripts/windows/build.sh
-# put into build/windows/dist driven as a user would, and its MSI installed, run and uninstalled.
+# Tests the Windows build, under wine each step in a private wine prefix and X server: the exe's
+# resources and manifest and the downloads' SHA256SUMS; the unit and widget tests, cross-built against
+# the same Windows Qt; the program that scripts/windows/build.sh put into build/windows/dist driven as a
+# user would; a signed build at the next version, in a copy, and its signatures; and the MSI installed,
+# run, upgraded to that version, refused as a downgrade and uninstalled.
 # Last it prints the program's start-up time and memory under wine beside those of a bare window,
 # as figures that pass or fail nothing. Run scripts/windows/build.sh first.
 set -euo pipefail
@@ -30,12 +32,27 @@ build_project "$build_dir" -G Ninja \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$repo_root/tests/windows/wine_run.py"
 
 cd "$repo_root"
+echo "The exe's resources and manifest"
+/usr/bin/python3 -B -m tests.windows.resources_test "$exe"
+echo "The downloads' checksums"
+# --strict: a malformed line fails too; and it must name each download.
+(cd "$dist_dir" && sha256sum --strict -c SHA256SUMS \
+    && for file in zinsberechnung.exe "${msi##*/}" "$(basename "${msi%.msi}").zip"; do
+        grep -q "  $file\$" SHA256SUMS || { echo "SHA256SUMS lacks $file" >&2; exit 1; }
+    done)
 echo "Unit and widget tests under wine"
 /usr/bin/python3 -B -m tests.windows.run_tests "$build_dir"
 echo "The program under wine"
 /usr/bin/python3 -B -m tests.windows.end_to_end_test "$exe"
-echo "The MSI under wine"
-/usr/bin/python3 -B -m tests.windows.installer_test "$msi" "$exe"
+echo "A signed build at the next version, in a copy"
+next_dir=$repo_root/build/windows/next
+"$repo_root/scripts/windows/build_next_version.sh" "$next_dir"
+next_dist=$next_dir/src/build/windows/dist
+next_msi=$(find "$next_dist" -maxdepth 1 -name 'zinsberechnung*.msi' -print -quit)
+(cd "$next_dist" && sha256sum --strict --quiet -c SHA256SUMS)
+/usr/bin/python3 -B -m tests.windows.signature_test "$next_dist" "$next_dir/cert/cert.pem"
+echo "The MSI under wine: install, upgrade to the signed build, refused downgrade, uninstall"
+/usr/bin/python3 -B -m tests.windows.installer_test "$msi" "$exe" "$next_msi" "$next_dist/zinsberechnung.exe"
 echo "Start-up and memory under wine"
 /usr/bin/python3 -B bench/windows_startup.py "${ZINS_WINDOWS_STARTUP_RUNS:-5}" "$exe" \
     "$build_dir/bare_window.exe"

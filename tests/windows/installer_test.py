@@ -1,14 +1,18 @@
 """The MSI installer under wine: it installs per machine into Program Files with a Start-menu entry,
-the installed program calculates, and the uninstall leaves none of its files, its Start-menu entry
-or its entry among the installed programs.
+and the installed program calculates; an MSI of a newer version upgrades it, leaving one entry among the
+installed programs, with the new version and the new exe; the older MSI is then refused and changes
+nothing; and the uninstall leaves none of its files, its Start-menu entry or its entry among the
+installed programs.
 
-Usage: python3 -m tests.windows.installer_test PATH-TO-ZINSBERECHNUNG.MSI PATH-TO-ZINSBERECHNUNG.EXE
-(the exe the MSI is to install, byte for byte)
+Usage: python3 -m tests.windows.installer_test MSI EXE NEWER-MSI NEWER-EXE
+(each exe the one its MSI is to install, byte for byte)
 """
 
 import filecmp
 import fnmatch
 import os
+import re
+import subprocess
 import sys
 
 from tests.support.names import PROGRAM, TITLE
@@ -23,6 +27,10 @@ START_MENUS = (os.path.join("ProgramData", "Microsoft", "Windows", "Start Menu",
                os.path.join("users", "*", "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs"))
 INSTALLER_CACHE = os.path.join("windows", "Installer")
 INSTALL_TIMEOUT_S = 180
+# What msiexec ends a refused downgrade with: 1603, "a fatal error during installation", which wine
+# passes on as a Unix exit code, modulo 256. Another code (1638: another version of the same product
+# is installed) means the refusal came from elsewhere.
+REFUSED_CODES = (1603, 1603 % 256)
 
 
 def files_under(folder):
@@ -35,17 +43,67 @@ def files_under(folder):
 
 
 def uninstall_entries(prefix):
-    """The lines of the registry's list of installed programs that name the program."""
+    """{key: version} of the registry's list of installed programs, for each entry named like the program."""
     listing = prefix.wait_for(["reg", "query", UNINSTALL_KEY, "/s"], "reg-query", expect=None).output()
-    return [line.strip() for line in listing.splitlines() if TITLE.lower() in line.lower()]
+    entries, key = {}, None
+    for line in listing.splitlines():
+        if line.startswith("HKEY_"):
+            key, values = line.strip(), {}
+            entries[key] = values
+        elif key is not None and line.strip():
+            # "    NAME    REG_SZ    VALUE"
+            fields = re.split(r"\s{2,}", line.strip(), maxsplit=2)
+            if len(fields) == 3:
+                values[fields[0]] = fields[2]
+    return {key: values.get("DisplayVersion") for key, values in entries.items()
+            if values.get("DisplayName", "").lower() == TITLE.lower()}
+
+
+def msi_version(msi):
+    """The ProductVersion in the MSI's Property table, which Windows Installer compares."""
+    result = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True,
+                            stdin=subprocess.DEVNULL, timeout=60)
+    for line in result.stdout.splitlines():
+        name, _, value = line.partition("\t")
+        if name == "ProductVersion":
+            return value.strip()
+    raise Failure(f"msiinfo found no ProductVersion in {msi}: {result.stdout.strip()[-500:]} {result.stderr.strip()}")
+
+
+def installed_exe(drive_c, added):
+    """The one zinsberechnung.exe under Program Files among the paths `added`."""
+    installed = [path for path in added if path.startswith("Program Files" + os.sep)
+                 and os.path.basename(path).lower() == f"{PROGRAM}.exe"]
+    if len(installed) != 1:
+        raise Failure(f"expected one {PROGRAM}.exe under Program Files, found {installed}; added: {added}")
+    return os.path.join(drive_c, installed[0])
+
+
+def expect_same(installed, exe, when):
+    if not filecmp.cmp(installed, exe, shallow=False):
+        raise Failure(f"{when}, the installed {installed} differs from {exe}")
+
+
+def install(prefix, msi, label, expect=0):
+    return prefix.wait_for(["msiexec", "/i", prefix.windows_path(msi), "/qn"], label, timeout=INSTALL_TIMEOUT_S,
+                           expect=expect)
+
+
+def one_entry(prefix, version, when):
+    entries = uninstall_entries(prefix)
+    if list(entries.values()) != [version]:
+        raise Failure(f"{when}, the installed programs for all users ({UNINSTALL_KEY}) list {entries or 'none'}, "
+                      f"expected one entry at version {version}")
+    return entries
 
 
 def checks(arguments, work_dir):
-    msi, exe = (os.path.abspath(argument) for argument in arguments)
-    for path in (msi, exe):
+    msi, exe, newer_msi, newer_exe = (os.path.abspath(argument) for argument in arguments)
+    for path in (msi, exe, newer_msi, newer_exe):
         if not os.path.isfile(path):
             raise Failure(f"{path} is no file")
-    require_tools({**TOOLS, "msiexec": "wine"}, xlib=True)
+    require_tools({**TOOLS, "msiexec": "wine", "msiinfo": "msitools"}, xlib=True)
+    version, newer_version = (msi_version(path) for path in (msi, newer_msi))
     prefix = WinePrefix(work_dir)
     try:
         drive_c = prefix.drive_c()
@@ -53,28 +111,21 @@ def checks(arguments, work_dir):
         if uninstall_entries(prefix):
             raise Failure(f"a fresh prefix lists the program as installed: {uninstall_entries(prefix)}")
 
-        prefix.wait_for(["msiexec", "/i", prefix.windows_path(msi), "/qn"], "install", timeout=INSTALL_TIMEOUT_S)
+        install(prefix, msi, "install")
         added = sorted(files_under(drive_c) - before)
         step(f"msiexec /i added {len(added)} files and folders")
-        installed = [path for path in added if path.startswith("Program Files" + os.sep)
-                     and os.path.basename(path).lower() == f"{PROGRAM}.exe"]
-        if len(installed) != 1:
-            raise Failure(f"expected one {PROGRAM}.exe under Program Files, found {installed}; added: {added}")
-        installed_exe = os.path.join(drive_c, installed[0])
-        if not filecmp.cmp(installed_exe, exe, shallow=False):
-            raise Failure(f"the installed {installed[0]} differs from {exe}")
+        program_path = installed_exe(drive_c, added)
+        expect_same(program_path, exe, "after the install")
         shortcuts = [path for path in added if path.endswith(".lnk")
                      and any(fnmatch.fnmatch(os.path.dirname(path), menu) for menu in START_MENUS)]
         if not shortcuts:
             raise Failure(f"the install made no Start-menu entry; added: {added}")
         # Under HKEY_LOCAL_MACHINE: installed for all users.
-        entries = uninstall_entries(prefix)
-        if not entries:
-            raise Failure(f"the install left no entry among the installed programs for all users ({UNINSTALL_KEY})")
-        step(f"installed {installed[0]}, the same bytes as {os.path.basename(exe)}; Start menu: {shortcuts}; "
-             f"installed programs: {entries}")
+        entries = one_entry(prefix, version, "after the install")
+        step(f"installed {os.path.relpath(program_path, drive_c)}, the same bytes as {os.path.basename(exe)}; "
+             f"Start menu: {shortcuts}; installed programs: {entries}")
 
-        program = WineWindow(prefix, installed_exe, "installed")
+        program = WineWindow(prefix, program_path, "installed")
         try:
             program.activate()
             program.calculate("1000", "5", "90")
@@ -84,7 +135,21 @@ def checks(arguments, work_dir):
         finally:
             program.stop()
 
-        prefix.wait_for(["msiexec", "/x", prefix.windows_path(msi), "/qn"], "uninstall", timeout=INSTALL_TIMEOUT_S)
+        install(prefix, newer_msi, "upgrade")
+        expect_same(installed_exe(drive_c, sorted(files_under(drive_c) - before)), newer_exe, "after the upgrade")
+        entries = one_entry(prefix, newer_version, f"after the upgrade from {version} to {newer_version}")
+        step(f"the MSI of {newer_version} upgraded {version}: the new exe in place, installed programs: {entries}")
+
+        refused = install(prefix, msi, "downgrade", expect=None)
+        if refused.poll() not in REFUSED_CODES:
+            raise Failure(f"the MSI of {version} over {newer_version} exited with {refused.poll()}, expected "
+                          f"{REFUSED_CODES} (refused by the newer version's downgrade rule)")
+        expect_same(installed_exe(drive_c, sorted(files_under(drive_c) - before)), newer_exe, "after the downgrade")
+        one_entry(prefix, newer_version, "after the refused downgrade")
+        step(f"the MSI of {version} was refused over {newer_version} (exit code {refused.poll()}), which stays")
+
+        prefix.wait_for(["msiexec", "/x", prefix.windows_path(newer_msi), "/qn"], "uninstall",
+                        timeout=INSTALL_TIMEOUT_S)
         # Windows Installer's own cache folder, which every Windows has, may stay, but nothing in it.
         left = sorted(path for path in files_under(drive_c) - before
                       if not (path == INSTALLER_CACHE and not os.listdir(os.path.join(drive_c, path))))
@@ -98,5 +163,5 @@ def checks(arguments, work_dir):
 
 
 if __name__ == "__main__":
-    sys.exit(run_checks(checks, "PATH-TO-ZINSBERECHNUNG.MSI PATH-TO-ZINSBERECHNUNG.EXE", argument_counts=(2,),
+    sys.exit(run_checks(checks, "MSI EXE NEWER-MSI NEWER-EXE", argument_counts=(4,),
                         limit_s=420, work_dir_prefix="zins-wine-msi-", keep_on_failure=True, say=step))
