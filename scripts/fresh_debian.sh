@@ -10,8 +10,9 @@
 #      ZINS_SKIP_STAGES below run on the other release);
 #   4. in a second fresh system, the Debian source and binary package as the README builds them
 #      (apt-get build-dep, then dpkg-buildpackage as tester), after a first build without the
-#      tests' packages in another folder, whose .deb files must be the same byte for byte; lintian
-#      on both packages, and autopkgtest against the built package;
+#      tests' packages in another folder, whose .deb files must be the same byte for byte; reprotest
+#      builds it twice more under its variations; lintian on both packages, and autopkgtest against the
+#      built package;
 #   5. piuparts: the package installs into a fresh system and purges leaving nothing.
 # Every command in a system runs in a mount and process namespace of its own (scripts/lib/enter_system.sh):
 # its mounts never reach this machine's mount table and end with it, as does whatever it started.
@@ -163,7 +164,8 @@ clone_into() {
 
 # In a fresh system of the release with a clone of the commit: the Debian package built twice, in
 # two folders at two times, first with the nocheck profile and none of the tests' packages, then
-# as the README builds it; the .deb files of both must be identical. Then lintian and autopkgtest.
+# as the README builds it; the .deb files of both must be identical. Then reprotest, lintian and
+# autopkgtest.
 # The packages go to the given folder.
 build_package() {
     local release=$1 deb_dir=$2 root
@@ -208,7 +210,15 @@ build_package() {
     echo "reproducible: the two builds made the same $(cd "$home" && echo zinsberechnung*.deb), byte for byte"
 
     in_system "$root" root /bin/bash -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        lintian autopkgtest >/tmp/tools.log 2>&1 || { cat /tmp/tools.log; exit 1; }'
+        lintian autopkgtest reprotest faketime disorderfs fuse3 locales-all >/tmp/tools.log 2>&1 ||
+        { cat /tmp/tools.log; exit 1; }'
+    # reprotest builds twice more, the second time with every variation it has (time, build path, file
+    # order, locale, time zone, umask, kernel, processors, environment...), and compares. Not those a chroot
+    # cannot give: other users and groups (none but tester here), another host name (needs a user namespace).
+    in_system "$root" root env DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck /bin/bash -c \
+        'cd /home/tester/first/zinsberechnung && reprotest --store-dir=/tmp/reprotest --variations=+all,-user_group,-domain_host \
+            . -- null >/tmp/reprotest.log 2>&1 || { tail -n 80 /tmp/reprotest.log; exit 1; }
+        grep -E "^(Reproduction successful|No differences)" /tmp/reprotest.log'
     in_system "$root" tester /bin/bash -c 'lintian --version && cd ~ &&
         lintian -i --fail-on error,warning zinsberechnung_*_amd64.changes'
     echo "lintian: no error and no warning on the source and the binary package"
