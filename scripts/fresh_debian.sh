@@ -84,7 +84,8 @@ base_of() {
     if [ ! -f "$base" ]; then
         unshare --user --map-root-user true 2>/dev/null || mode=root
         rm -f "$base.partial"
-        if ! unshare --mount --propagation private \
+        # Its temporary system goes into the work folder, so that even a stopped mmdebstrap leaves none.
+        if ! TMPDIR=$work unshare --mount --propagation private \
             mmdebstrap --mode="$mode" --variant=minbase --format=tar --include=git,sudo \
             --dpkgopt=force-unsafe-io --aptopt='APT::Keep-Downloaded-Packages "true"' \
             --customize-hook="chroot \"\$1\" useradd --create-home --uid $tester_uid --shell /bin/bash tester" \
