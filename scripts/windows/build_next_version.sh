@@ -17,8 +17,8 @@ cert=$dest/cert
 mkdir -p "$src" "$cert"
 
 # The sources as they are, uncommitted changes included, but no build folder; mtimes kept, so a
-# second run rebuilds only what changed.
-(cd "$repo_root" && git ls-files -z --cached --others --exclude-standard) \
+# second run rebuilds only what changed. The checkout may be another user's (root testing a user's clone).
+(cd "$repo_root" && git -c safe.directory="$repo_root" ls-files -z --cached --others --exclude-standard) \
     | (cd "$repo_root" && tar --null -T - -cf - --ignore-failed-read) | tar -C "$src" -xf -
 
 version=$(sed -n 's/^project(zinsberechnung VERSION \([0-9]*\.[0-9]*\.[0-9]*\) .*/\1/p' "$repo_root/CMakeLists.txt")
