@@ -122,7 +122,7 @@ def print_table(rows):
 def main():
     # Google Benchmark, Xvfb and weston come with what the tests need.
     with_common_sh('ensure_packages "${program_packages[@]}" "${test_packages[@]}"')
-    with_common_sh('build_project "$@" >/dev/null', BUILD_DIR, "-DBUILD_TESTING=OFF", "-DZINS_WITH_BENCHMARKS=ON")
+    with_common_sh('build_project "$@" >/dev/null', BUILD_DIR, "bench")
     with scratch_folder("zins-report-") as work:
         measure(Path(work))
         print_table(rows_of(Path(work)))

@@ -38,20 +38,18 @@ endif()
 
 # Makes the target the Windows program: a GUI executable, which opens no console window, with the
 # program's icon and version as Explorer shows them, its manifest, and Qt's German texts built in, since Qt looks
-# for them under the build machine's paths. Needs the host tool make_ico (cmake/host_tools.cmake).
+# for them under the build machine's paths. Needs the build tool make_ico (cmake/build_tools.cmake).
 function(zins_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON OUTPUT_NAME zinsberechnung)
 
-  set(icon_pngs ${PROJECT_SOURCE_DIR}/window/icons/16.png ${PROJECT_SOURCE_DIR}/window/icons/32.png
-    ${PROJECT_SOURCE_DIR}/packaging/icons/${ZINS_APP_ID}.png ${PROJECT_SOURCE_DIR}/window/icons/64.png
-    ${PROJECT_SOURCE_DIR}/window/icons/128.png)
+  zins_build_tool(make_ico make_ico)
   set(ZINS_ICO ${CMAKE_CURRENT_BINARY_DIR}/zinsberechnung.ico)
   # The installer takes the same icon for its Start-menu entry.
   set_property(GLOBAL PROPERTY ZINS_WINDOWS_ICO ${ZINS_ICO})
   add_custom_target(${target}_ico DEPENDS ${ZINS_ICO})
   add_custom_command(OUTPUT ${ZINS_ICO}
-    COMMAND ${ZINS_HOST_TOOLS_DIR}/make_ico ${ZINS_ICO} ${icon_pngs}
-    DEPENDS zins_host_tools ${icon_pngs}
+    COMMAND ${make_ico} ${ZINS_ICO} ${ZINS_ICON_PNGS}
+    DEPENDS ${make_ico_DEPENDS} ${ZINS_ICON_PNGS}
     COMMENT "Making the program's Windows icon"
     VERBATIM)
   set(ZINS_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/zinsberechnung.manifest)

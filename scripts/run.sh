@@ -13,5 +13,5 @@ fi
 ensure_packages "${program_packages[@]}"
 build_dir="$repo_root/build/app"
 echo "Building the calculator in ${build_dir#"$repo_root"/} ..."
-build_project "$build_dir" -DBUILD_TESTING=OFF
+build_project "$build_dir" app
 exec_program "$build_dir/window/zinsberechnung"

@@ -80,8 +80,8 @@ exit_actions+=(stop_windows_qt)
 stage "Main build (g++, Release) and every test"
 build_dir="$repo_root/build/test"
 # Tests and benchmarks asked for by name: a missing package of theirs fails the build.
-build_project "$build_dir" -DBUILD_TESTING=ON -DZINS_WITH_BENCHMARKS=ON
-(cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)")
+build_project "$build_dir" test
+test_project test
 
 stage "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"
 if runs_here sanitizers; then run_sanitized_tests; else not_run; fi

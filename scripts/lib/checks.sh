@@ -45,9 +45,8 @@ make_scratch_folder() {
 # the package run the main build's program, not a sanitized one, and are left to that build.
 run_sanitized_tests() {
     local build_dir=$repo_root/build/sanitize
-    build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-        -DZINS_SANITIZE=address,undefined -DBUILD_TESTING=ON
-    (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --tests-regex '\.')
+    build_project "$build_dir" sanitize
+    test_project sanitize
 }
 
 # Builds the libFuzzer targets, then runs them side by side for the given seconds in rounds of a
@@ -57,9 +56,7 @@ run_sanitized_tests() {
 # the printed folder of the build.
 run_fuzzers() {
     local seconds=$1 round=5 build_dir=$repo_root/build/fuzz
-    build_project "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZINS_WITH_QT=OFF -DBUILD_TESTING=OFF -DZINS_WITH_FUZZERS=ON \
-        -DZINS_SANITIZE=address,undefined
+    build_project "$build_dir" fuzz
     local work target i targets=(read_number amount_text) runs=() seeds=() found=$build_dir/found
     make_scratch_folder work
     remove_tree "$found"

@@ -132,21 +132,28 @@ windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl zip)
 # and openssl to read the MSIs and to make the throwaway certificate the signatures are tested with.
 windows_test_packages=(wine wine64 locales msitools openssl)
 
-# Configures and builds into the given folder, with further CMake options after it. CMake's
-# configure report goes to configure.log in that folder and shows only if configuring fails: it
-# has lines such as "Could NOT find XKB" that read like faults and are none.
+# Configures the given folder with the given preset of CMakePresets.json, with further CMake options
+# after it (values only known at run time), and builds it. CMake's configure report goes to
+# configure.log in that folder and shows only if configuring fails: it has lines such as "Could NOT
+# find XKB" that read like faults and are none.
+# Usage: build_project BUILD_DIR PRESET [CMAKE_OPTIONS...]
 build_project() {
-    local build_dir=$1
-    shift
+    local build_dir=$1 preset=$2
+    shift 2
     mkdir -p "$build_dir"
     echo "Configuring ${build_dir#"$repo_root"/} (CMake's report: ${build_dir#"$repo_root"/}/configure.log)"
-    if ! cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >"$build_dir/configure.log" 2>&1
+    if ! cmake -S "$repo_root" -B "$build_dir" --preset "$preset" "$@" >"$build_dir/configure.log" 2>&1
     then
         cat "$build_dir/configure.log" >&2
         echo "CMake could not configure ${build_dir#"$repo_root"/}; its report is above." >&2
         exit 1
     fi
     cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# Runs the tests of the given test preset of CMakePresets.json, on every core.
+test_project() {
+    (cd "$repo_root" && ctest --preset "$1" --parallel "$(nproc)")
 }
 
 # Whether there is a screen for the window: X11, Wayland, or a platform chosen for Qt by hand.

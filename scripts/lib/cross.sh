@@ -4,7 +4,7 @@
 # checks.sh, not run.
 
 # 32-bit x86 (doubles in the x87's wide registers), 32-bit and 64-bit ARM, big-endian s390x and
-# little-endian POWER, the last three with fused multiply-add.
+# little-endian POWER, the last three with fused multiply-add; each has its preset cross-<triplet>.
 cross_triplets=(i686-linux-gnu arm-linux-gnueabihf aarch64-linux-gnu s390x-linux-gnu powerpc64le-linux-gnu)
 
 # Builds GoogleTest from Debian's source for the triplet into the given folder, once for each
@@ -35,11 +35,8 @@ build_cross_googletest() {
 run_cross_tests_for() {
     local triplet=$1 start=$SECONDS dir=$repo_root/build/cross/$1
     build_cross_googletest "$triplet" "$dir/googletest"
-    # Debian's hardening flags are those of this machine's architecture, so they stay out.
-    build_project "$dir/project" --toolchain "$repo_root/cmake/cross/linux-gnu.cmake" \
-        -DZINS_CROSS_TRIPLET="$triplet" -DCMAKE_FIND_ROOT_PATH="$dir/googletest" \
-        -DZINS_WITH_QT=OFF -DBUILD_TESTING=ON -DZINS_WITH_SYSTEM_TESTS=OFF -DZINS_HARDEN=OFF
-    (cd "$dir/project" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)")
+    build_project "$dir/project" "cross-$triplet" -DCMAKE_FIND_ROOT_PATH="$dir/googletest"
+    test_project "cross-$triplet"
     echo "-- $triplet: built and tested in $((SECONDS - start)) s"
 }
 

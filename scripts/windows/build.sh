@@ -23,11 +23,7 @@ dist_dir=$repo_root/build/windows/dist
 if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_PREFIX_PATH:[A-Z]*=$qt_prefix" "$build_dir/CMakeCache.txt"; then
     rm -rf --one-file-system "$build_dir"
 fi
-build_project "$build_dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_PREFIX_PATH="$qt_prefix" \
-    -DBUILD_TESTING=OFF -DZINS_WITH_BENCHMARKS=OFF \
-    -DZINS_WINDOWS_DIST_DIR="$dist_dir" \
+build_project "$build_dir" windows -DCMAKE_PREFIX_PATH="$qt_prefix" \
     -DZINS_WINDOWS_SIGN_PKCS12="${ZINS_WINDOWS_SIGN_PKCS12:-}" \
     -DZINS_WINDOWS_SIGN_PASSWORD_FILE="${ZINS_WINDOWS_SIGN_PASSWORD_FILE:-}" \
     -DZINS_WINDOWS_SIGN_TIMESTAMP_URL="${ZINS_WINDOWS_SIGN_TIMESTAMP_URL:-}" "$@"

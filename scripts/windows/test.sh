@@ -24,12 +24,8 @@ fi
 
 qt_prefix=$("$repo_root/scripts/windows/build_qt.sh")
 build_dir=$repo_root/build/windows/tests
-# The emulator runs each test program whole under wine; a build starts no wine.
-build_project "$build_dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_PREFIX_PATH="$qt_prefix" \
-    -DBUILD_TESTING=ON -DZINS_WITH_SYSTEM_TESTS=OFF -DZINS_WITH_BENCHMARKS=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$repo_root/tests/windows/wine_run.py"
+# The preset's emulator runs each test program whole under wine; a build starts no wine.
+build_project "$build_dir" windows-tests -DCMAKE_PREFIX_PATH="$qt_prefix"
 
 cd "$repo_root"
 echo "The exe's resources and manifest"
