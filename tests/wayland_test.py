@@ -113,7 +113,9 @@ class Program(ProgramRun):
         return "\n".join(line for line in self.stderr().splitlines() if not re.match(r"\[\s*\d+\.\d+\]", line))
 
     def platform_plugin(self, seconds=15):
-        """The file name of the Qt platform plugin the program loaded, read from its memory map."""
+        """The file name of the Qt platform plugin the program loaded, read from its memory map: the plugin whose
+        code is mapped executable. Qt maps each plugin file read-only for a moment to read its metadata, while it
+        looks for the one to load, so a read-only mapping says nothing."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -121,7 +123,7 @@ class Program(ProgramRun):
                               f"platform plugin; it said: {self.own_messages().strip()!r}")
             try:
                 with open(f"/proc/{self.process.pid}/maps") as maps:
-                    found = re.search(r"/platforms/(lib\S+\.so)$", maps.read(), re.MULTILINE)
+                    found = re.search(r"^\S+ r-xp .*/platforms/(lib\S+\.so)$", maps.read(), re.MULTILINE)
             except OSError:
                 found = None
             if found:
