@@ -5,6 +5,7 @@
 #include "read_number.h"
 #include "start_texts.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -62,12 +63,15 @@ void FrmZinsen::calculate() {
     }
     values_.dblZinsen = *zinsen;
 
+    const std::string shown = interest::amount_text(values_.dblZinsen, separators_);
     window_.setVisible(TextBox::txtZinsen, true);
-    window_.setText(TextBox::txtZinsen, interest::amount_text(values_.dblZinsen, separators_));
+    window_.setText(TextBox::txtZinsen, shown);
     window_.setCaption(Captioned::cmdBerechnen, kResultCaption);
     for (const TextBox input : kInputs) {
         window_.setLocked(input, true);
     }
+    // The focus stays on the button, where a screen reader would not read the new result by itself.
+    window_.announce(std::string(kResultLabel) + ": " + shown);
 }
 
 void FrmZinsen::reset() {

@@ -29,11 +29,13 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
-// Keeps each control's state as a real window would, and records the errors shown.
+// Keeps each control's state as a real window would, and records the errors shown and what a
+// screen reader was given to say.
 class FakeWindow final : public WindowOps {
 public:
     WindowState state;
     std::vector<std::string> errors;
+    std::vector<std::string> announcements;
 
     void setWindowCaption(std::string_view caption) override { state.windowCaption = caption; }
     std::string caption(Captioned control) const override { return state.captions.at(control); }
@@ -45,6 +47,7 @@ public:
     void setAlignment(TextBox box, Alignment alignment) override { state.boxes[box].alignment = alignment; }
     void unload() override { state.unloaded = true; }
     void showError(std::string_view message) override { errors.emplace_back(message); }
+    void announce(std::string_view message) override { announcements.emplace_back(message); }
 
     // A user typing into an input box.
     void type(TextBox box, const std::string& text) {
@@ -106,6 +109,8 @@ TEST_F(FrmZinsenTest, CalculateShowsTheInterestAndLocksTheInputs) {
     EXPECT_EQ(frm.values().dblTage, 90);
     EXPECT_EQ(frm.values().dblZinsen, 125);
     EXPECT_TRUE(window.errors.empty());
+    // Once, naming what the amount is.
+    EXPECT_EQ(window.announcements, std::vector<std::string>{"Zinsen: 125,00 €"});
 }
 
 TEST_F(FrmZinsenTest, CalculatesVariousInputs) {
@@ -141,11 +146,14 @@ TEST_F(FrmZinsenTest, SecondClickResetsTheInputsButKeepsTheValues) {
     EXPECT_EQ(box(TextBox::txtZinsen), (TextBoxState{"", true, false, Alignment::right}));
     EXPECT_EQ(frm.values().dblKapital, 10000);
     EXPECT_EQ(frm.values().dblZinsen, 125);
+    // The reset is announced by nothing.
+    EXPECT_EQ(window.announcements, std::vector<std::string>{"Zinsen: 125,00 €"});
 
     // And the cycle goes on: the next click calculates again.
     typeInputs("1000", "5", "360");
     frm.cmdBerechnenClick();
     EXPECT_EQ(box(TextBox::txtZinsen).text, "50,00 €");
+    EXPECT_EQ(window.announcements, (std::vector<std::string>{"Zinsen: 125,00 €", "Zinsen: 50,00 €"}));
 }
 
 TEST_F(FrmZinsenTest, ClickIsIgnoredWhenAnyInputIsNotANumber) {
@@ -160,6 +168,7 @@ TEST_F(FrmZinsenTest, ClickIsIgnoredWhenAnyInputIsNotANumber) {
             EXPECT_EQ(window.state, before);
             EXPECT_EQ(frm.values().dblKapital, 0);
             EXPECT_TRUE(window.errors.empty());
+            EXPECT_TRUE(window.announcements.empty());
         }
     }
 }
@@ -174,6 +183,8 @@ TEST_F(FrmZinsenTest, OverflowShowsAnErrorAndLeavesTheWindowAsItWas) {
     EXPECT_NE(window.errors[0].find("zu groß"), std::string::npos);
     EXPECT_EQ(window.state, before);
     EXPECT_EQ(frm.values().dblZinsen, 0);
+    // The warning is what the user hears, and nothing besides.
+    EXPECT_TRUE(window.announcements.empty());
 
     // Still in entry mode: correcting the input calculates.
     window.type(TextBox::txtZinssatz, "1e10");
@@ -231,6 +242,8 @@ TEST(FrmZinsenSeparators, ReadsAndWritesWithTheSeparatorsItWasGiven) {
         window.type(TextBox::txtTage, "450");
         frm.cmdBerechnenClick();
         EXPECT_EQ(window.state.boxes.at(TextBox::txtZinsen).text, c.zinsen);
+        // A screen reader says the amount as the box shows it.
+        EXPECT_EQ(window.announcements, std::vector<std::string>{"Zinsen: " + c.zinsen});
     }
 }
 

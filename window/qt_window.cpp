@@ -10,8 +10,8 @@
 
 #include <utility>
 
-QtWindow::QtWindow(interest::Separators separators)
-    : behaviour_(*this, std::move(separators)) {
+QtWindow::QtWindow(interest::Separators separators, ScreenReaderLink screenReader)
+    : announcer_(form_, screenReader), behaviour_(*this, std::move(separators)) {
     form_.setWindowIcon(programIcon());
     behaviour_.initialize();
 
@@ -44,7 +44,11 @@ void QtWindow::setText(TextBox box, std::string_view text) { form_.box(box).setT
 
 void QtWindow::setLocked(TextBox box, bool locked) { form_.box(box).setReadOnly(locked); }
 
-void QtWindow::setVisible(TextBox box, bool visible) { form_.box(box).setVisible(visible); }
+void QtWindow::setVisible(TextBox box, bool visible) {
+    form_.box(box).setVisible(visible);
+    // What was announced of a result goes with it.
+    if (box == TextBox::txtZinsen && !visible) announcer_.withdraw();
+}
 
 void QtWindow::setAlignment(TextBox box, Alignment alignment) {
     const Qt::Alignment horizontal = alignment == Alignment::right ? Qt::AlignRight : Qt::AlignLeft;
@@ -56,3 +60,5 @@ void QtWindow::unload() { form_.close(); }
 void QtWindow::showError(std::string_view message) {
     QMessageBox::warning(&form_, form_.windowTitle(), toQString(message));
 }
+
+void QtWindow::announce(std::string_view message) { announcer_.announce(message); }

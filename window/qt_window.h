@@ -1,5 +1,6 @@
 #pragma once
 
+#include "announcer.h"
 #include "behaviour.h"
 #include "form.h"
 #include "separators.h"
@@ -9,7 +10,7 @@
 // and hands the clicks to the behaviour. It holds no state of the calculation.
 class QtWindow final : private WindowOps {
 public:
-    explicit QtWindow(interest::Separators separators);
+    explicit QtWindow(interest::Separators separators, ScreenReaderLink screenReader = {});
 
     // The top-level widget; its controls are found by their object names.
     QWidget& form() { return form_; }
@@ -26,7 +27,9 @@ private:
     void setAlignment(TextBox box, Alignment alignment) override;
     void unload() override;
     void showError(std::string_view message) override;
+    void announce(std::string_view message) override;
 
     Form form_;
+    Announcer announcer_;
     FrmZinsen behaviour_;
 };

@@ -5,8 +5,8 @@
 
 #include <QTest>
 
-void QtWindowTest::open(const interest::Separators& separators) {
-    window = std::make_unique<QtWindow>(separators);
+void QtWindowTest::open(const interest::Separators& separators, ScreenReaderLink screenReader) {
+    window = std::make_unique<QtWindow>(separators, screenReader);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window->form()));
 }

@@ -24,7 +24,7 @@ class QtWindowTest : public testing::Test {
 protected:
     std::unique_ptr<QtWindow> window;
 
-    void open(const interest::Separators& separators);
+    void open(const interest::Separators& separators, ScreenReaderLink screenReader = {});
     void SetUp() override;
     void TearDown() override;
 

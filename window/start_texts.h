@@ -12,6 +12,8 @@
 inline constexpr std::string_view kWindowCaption = "Zinsberechnung";
 // The caption of cmdBerechnen in entry mode, which is also how a click tells the mode.
 inline constexpr std::string_view kEntryCaption = "Berechnen";
+// The label of the result, which also names it when a screen reader announces it.
+inline constexpr std::string_view kResultLabel = "Zinsen";
 
 struct CaptionText {
     Captioned control;
@@ -25,7 +27,7 @@ inline constexpr std::array<CaptionText, 7> kStartCaptions{{
     {Captioned::lblKapital, "Kapital"},
     {Captioned::lblZinssatz, "Zinssatz"},
     {Captioned::lblTage, "Tage"},
-    {Captioned::lblZinsen, "Zinsen"},
+    {Captioned::lblZinsen, kResultLabel},
 }};
 
 // The boxes the user types into; txtZinsen only ever shows a result.

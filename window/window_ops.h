@@ -27,6 +27,9 @@ public:
     virtual void unload() = 0;
     // Shows an error to the user and returns once they have read it.
     virtual void showError(std::string_view message) = 0;
+    // Has a screen reader, if one runs, say the message once, after what it is saying now, without
+    // moving the focus. Without a screen reader it does nothing.
+    virtual void announce(std::string_view message) = 0;
 
 protected:
     WindowOps() = default;
