@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
     put16(out, 0);
     put16(out, 1);
     put16(out, static_cast<std::uint32_t>(pngs.size()));
-    auto offset = static_cast<std::uint32_t>(6 + 16 * pngs.size());
+    auto offset = static_cast<std::uint32_t>(6 + (16 * pngs.size()));
     for (const Png& png : pngs) {
         out.push_back(static_cast<unsigned char>(png.width & 0xffU));
         out.push_back(static_cast<unsigned char>(png.height & 0xffU));
