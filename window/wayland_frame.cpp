@@ -37,7 +37,7 @@ QString qtDecoration() {
             if (!installed.contains(name)) installed.append(name);
         }
     }
-    const QString requested = qEnvironmentVariable("QT_WAYLAND_DECORATION");
+    QString requested = qEnvironmentVariable("QT_WAYLAND_DECORATION");
     if (installed.contains(requested)) return requested;
     const QStringList gnomeLike{QStringLiteral("adwaita"), QStringLiteral("gnome")};
     const bool onGnome = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper().split(QLatin1Char(':'))
@@ -58,6 +58,8 @@ QtFrame qtFrameOf(const QWindow& window) {
 // Sets the window's input region anew at each event after which its frame may differ: Qt repaints
 // and resizes the window when it creates or drops its frame.
 class FrameFollower : public QObject {
+    Q_OBJECT
+
 public:
     FrameFollower(QWindow& window, std::function<QtFrame(const QWindow&)> frameOf)
         : QObject(&window), window_(window), frameOf_(std::move(frameOf)) {
@@ -111,3 +113,5 @@ void keepFrameFromMaximising(QWindow& window) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     followFrame(window, qtFrameOf);
 }
+
+#include "wayland_frame.moc"
