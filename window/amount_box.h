@@ -19,8 +19,9 @@ class QResizeEvent;
 // being edited) with a mark (…) where it goes on. A locked box that is cut holds its whole text in
 // its tooltip. While a box of a shorter text is edited, it scrolls as any line edit does. The text
 // itself, which copying and screen readers get, stays whole. In a locked box that is cut, the
-// mouse selects on the text as drawn (the mark standing for what it hides), since QLineEdit's own
-// layout of the text, which it scrolls, is not what the box shows.
+// mouse selects on the text as drawn (the mark standing for what it hides): QLineEdit maps the
+// mouse through its own layout, scrolled as it last drew the text itself, which is not what the
+// box shows (the result box's from the text's start, which it never shows).
 class AmountBox : public QLineEdit {
     Q_OBJECT
 

@@ -56,8 +56,9 @@ protected:
     double right_ = 0;
 };
 
-// QLineEdit, its cursor moved to the start, lays out the text from its start; a click on the last
-// drawn digit then put the cursor near the start, and Shift+End selected almost all of it.
+// QLineEdit maps the mouse through its own layout, scrolled when it last drew the text itself:
+// for a box cut from its first paint, as the result box is, from the text's start. A click on the
+// last drawn digit put the cursor in the middle of the text.
 TEST_F(LockedBoxTest, AClickPutsTheCursorAtTheDrawnCharacter) {
     QTest::keyClick(&box_, Qt::Key_Home);
     QTest::mouseClick(&box_, Qt::LeftButton, Qt::NoModifier, drawnAt(0.5));
@@ -67,8 +68,8 @@ TEST_F(LockedBoxTest, AClickPutsTheCursorAtTheDrawnCharacter) {
     EXPECT_EQ(box_.selectedText(), kText) << "Shift and a click select from the cursor to the drawn end";
 }
 
-// Dragged past the left edge, QLineEdit scrolled its own layout to the text's start while the box
-// still drew its end; back at a drawn digit, the selection reached characters far from it.
+// A drag over the drawn end selected characters of the text's start, hidden behind the mark, in
+// the box as in the result box; past the left edge and back, the selection is still what it passes.
 TEST_F(LockedBoxTest, ADragSelectsTheDrawnCharactersItPasses) {
     const double width = 40;
     const QPoint middle = drawnAt(width);
