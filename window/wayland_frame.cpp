@@ -51,8 +51,8 @@ QString qtDecoration() {
 
 QtFrame qtFrameOf(const QWindow& window) {
     static const QString decoration = qtDecoration();
-    return {decoration, QVersionNumber::fromString(QLatin1String(qVersion())).minorVersion(),
-            window.frameMargins(), window.frameGeometry().size()};
+    static const int qtMinorVersion = QVersionNumber::fromString(QLatin1String(qVersion())).minorVersion();
+    return {decoration, qtMinorVersion, window.frameMargins(), window.frameGeometry().size()};
 }
 
 // Sets the window's input region anew at each event after which its frame may differ: Qt repaints
