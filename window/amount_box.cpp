@@ -1,8 +1,10 @@
 #include "amount_box.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -120,6 +123,102 @@ ShownPart shownPart(const QString& all, bool fromEnd, const QFontMetricsF& metri
 
 }  // namespace
 
+// What the box draws of its text, and where.
+struct AmountBox::Drawn {
+    ShownPart shown;
+    QRectF line;
+    QFontMetricsF metrics;
+
+    double xAt(qsizetype shownIndex) const {
+        return line.left() + metrics.horizontalAdvance(shown.text.left(shownIndex));
+    }
+};
+
+AmountBox::Drawn AmountBox::drawn() const {
+    // Where QLineEdit draws a right-aligned text that fits, measured on Qt 6.4 and 6.8: 2 px kept for
+    // the cursor. (The font's bearings, which decide whether a text fits, move it no further.)
+    const QRect area = textArea();
+    const int left = area.left();
+    const int right = area.right() + 1 - 2;
+    const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= text().size();
+    const QFontMetricsF metrics(font());
+    ShownPart shown = shownPart(text(), fromEnd, metrics, right - left);
+
+    const double width = metrics.horizontalAdvance(shown.text);
+    // One line's height, centred as QLineEdit centres it, so that a selection looks as Qt draws one.
+    const int height = QFontMetrics(font()).height();
+    const int top = area.top() + ((area.height() - height + 1) / 2);
+    const QRectF line(fromEnd ? right - width : left, top, width, height);
+    return {std::move(shown), line, metrics};
+}
+
+qsizetype AmountBox::drawnPositionAt(double x) const {
+    const Drawn line = drawn();
+    const ShownPart& shown = line.shown;
+    qsizetype nearest = 0;
+    for (qsizetype i = 1; i <= shown.text.size(); ++i) {
+        if (std::abs(line.xAt(i) - x) < std::abs(line.xAt(nearest) - x)) nearest = i;
+    }
+    // A mark stands for all it hides: its near half for where the hidden characters end, its far
+    // half for the text's end they reach.
+    if (nearest < shown.before) return 0;
+    if (nearest > shown.before + shown.kept) return text().size();
+    return shown.first + nearest - shown.before;
+}
+
+void AmountBox::mousePressEvent(QMouseEvent* event) {
+    if (!selectsOnDrawnText() || event->button() != Qt::LeftButton) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    if (sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval()) {
+        sinceDoubleClick_.invalidate();
+        selectAll();
+        return;
+    }
+    const qsizetype at = drawnPositionAt(event->position().x());
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        const qsizetype cursor = cursorPosition();
+        anchor_ = !hasSelectedText() ? cursor : (cursor == selectionStart() ? selectionEnd() : selectionStart());
+        setSelection(static_cast<int>(anchor_), static_cast<int>(at - anchor_));
+    } else {
+        anchor_ = at;
+        setCursorPosition(static_cast<int>(at));
+    }
+}
+
+void AmountBox::mouseMoveEvent(QMouseEvent* event) {
+    if (anchor_ < 0 || !event->buttons().testFlag(Qt::LeftButton)) {
+        QLineEdit::mouseMoveEvent(event);
+        return;
+    }
+    if (!selectsOnDrawnText()) {
+        anchor_ = -1;
+        return;
+    }
+    const qsizetype at = drawnPositionAt(event->position().x());
+    setSelection(static_cast<int>(anchor_), static_cast<int>(at - anchor_));
+}
+
+void AmountBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!selectsOnDrawnText() || event->button() != Qt::LeftButton) {
+        QLineEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word at the drawn position, found as QLineEdit finds it: the next word's start, back to
+    // this word's start, then on to its end, without the spaces after it.
+    setCursorPosition(static_cast<int>(drawnPositionAt(event->position().x())));
+    cursorWordForward(false);
+    cursorWordBackward(false);
+    const int start = cursorPosition();
+    cursorWordForward(true);
+    int end = cursorPosition();
+    while (end > start && text().at(end - 1).isSpace()) --end;
+    setSelection(start, end - start);
+    anchor_ = -1;
+    sinceDoubleClick_.start();
+}
+
 void AmountBox::paintEvent(QPaintEvent* event) {
     if (!drawnHere_) {
         QLineEdit::paintEvent(event);
@@ -130,37 +229,23 @@ void AmountBox::paintEvent(QPaintEvent* event) {
     initStyleOption(&panel);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
 
-    // Where QLineEdit draws a right-aligned text that fits, measured on Qt 6.4 and 6.8: 2 px kept for
-    // the cursor. (The font's bearings, which decide whether a text fits, move it no further.)
-    const QRect area = textArea();
-    const int left = area.left();
-    const int right = area.right() + 1 - 2;
-    const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= text().size();
-    const QFontMetricsF metrics(font());
-    const ShownPart shown = shownPart(text(), fromEnd, metrics, right - left);
-
-    const double width = metrics.horizontalAdvance(shown.text);
-    // One line's height, centred as QLineEdit centres it, so that a selection looks as Qt draws one.
-    const int height = QFontMetrics(font()).height();
-    const int top = area.top() + ((area.height() - height + 1) / 2);
-    const QRectF line(fromEnd ? right - width : left, top, width, height);
+    const Drawn drawnText = drawn();
+    const ShownPart& shown = drawnText.shown;
+    const QRectF& line = drawnText.line;
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
 
-    const auto xAt = [&](qsizetype shownIndex) {
-        return line.left() + metrics.horizontalAdvance(shown.text.left(shownIndex));
-    };
     const qsizetype cursor = cursorPosition();
     if (hasFocus() && !isReadOnly() && cursor >= shown.first && cursor <= shown.first + shown.kept) {
         // At the end, in the room kept for it.
-        const double x = xAt(shown.startAt(cursor));
+        const double x = drawnText.xAt(shown.startAt(cursor));
         painter.fillRect(QRectF(x, line.top(), 1, line.height()), palette().color(QPalette::Text));
     }
     if (!hasSelectedText()) return;
     const qsizetype from = shown.startAt(selectionStart());
     const qsizetype to = shown.endAt(selectionEnd());
-    const QRectF selected(xAt(from), line.top(), xAt(to) - xAt(from), line.height());
+    const QRectF selected(drawnText.xAt(from), line.top(), drawnText.xAt(to) - drawnText.xAt(from), line.height());
     painter.setClipRect(selected);
     painter.fillRect(selected, palette().brush(QPalette::Highlight));
     painter.setPen(palette().color(QPalette::HighlightedText));
