@@ -178,8 +178,13 @@ void AmountBox::mousePressEvent(QMouseEvent* event) {
     }
     const qsizetype at = drawnPositionAt(event->position().x());
     if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        // The selection grows from its end away from the cursor; without one, from the cursor.
         const qsizetype cursor = cursorPosition();
-        anchor_ = !hasSelectedText() ? cursor : (cursor == selectionStart() ? selectionEnd() : selectionStart());
+        if (!hasSelectedText()) {
+            anchor_ = cursor;
+        } else {
+            anchor_ = cursor == selectionStart() ? selectionEnd() : selectionStart();
+        }
         setSelection(static_cast<int>(anchor_), static_cast<int>(at - anchor_));
     } else {
         anchor_ = at;
