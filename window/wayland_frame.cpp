@@ -30,10 +30,12 @@ constexpr int kButtonsRightMargin = 8;
 // ones, else the first installed, in an order only Qt knows: so known only where one is left.
 QString qtDecoration() {
     QStringList installed;
-    for (const QString& folder : QCoreApplication::libraryPaths()) {
-        const QDir plugins(folder + QLatin1String("/wayland-decoration-client"));
-        for (QString name : plugins.entryList({QStringLiteral("lib*.so")}, QDir::Files)) {
-            name = name.mid(3, name.size() - 6);
+    const QStringList folders = QCoreApplication::libraryPaths();
+    for (const QString& folder : folders) {
+        const QDir plugins(folder + QStringLiteral("/wayland-decoration-client"));
+        const QStringList files = plugins.entryList({QStringLiteral("lib*.so")}, QDir::Files);
+        for (const QString& file : files) {
+            const QString name = file.mid(3, file.size() - 6);
             if (!installed.contains(name)) installed.append(name);
         }
     }
