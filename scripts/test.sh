@@ -24,7 +24,7 @@ for name in "${skipped[@]}"; do
     esac
 done
 if [[ " ${skipped[*]} " == *" fuzzing "* && " ${skipped[*]} " != *" clang-tidy "* ]]; then
-    echo "ZINS_SKIP_STAGES: clang-tidy reads the fuzz targets' build, so skipping fuzzing skips clang-tidy too." >&2
+    echo "ZINS_SKIP_STAGES: clang-tidy reads the fuzz targets' build, so skipping fuzzing needs clang-tidy skipped too." >&2
     exit 2
 fi
 # Whether the stage runs here; the reason it does not, on the stage's heading.
@@ -34,7 +34,7 @@ runs_here() {
     if [[ " ${skipped[*]} " == *" $1 "* ]]; then
         skip_reason="left to another release (ZINS_SKIP_STAGES)"
     elif [ "$1" = windows ] && ! windows_builds_here; then
-        skip_reason="not run on this release: $windows_elsewhere_message"
+        skip_reason="this release builds no Windows files. $windows_elsewhere_message"
     fi
     [ -z "$skip_reason" ]
 }
