@@ -157,6 +157,21 @@ def check_nothing_missing(box):
         print(f"ok: with every package installed and {what} it needs neither root nor sudo and says nothing")
 
 
+def check_skipped_stages_checked(box):
+    """A stage that ZINS_SKIP_STAGES names wrongly stops scripts/test.sh at once, naming the stages it knows, before
+    it installs or builds anything: a typo must not leave a check out unnoticed."""
+    cases = (("cros", "names 'cros'"), ("fuzzing", "clang-tidy skipped too"))
+    for skipped, must_say in cases:
+        box.reset()
+        for name in ("dpkg-query", "apt-get", "cmake"):
+            box.stand_in(name, "exit 1")
+        result = box.run("scripts/test.sh", {"ZINS_SKIP_STAGES": skipped})
+        expect_guidance(f"scripts/test.sh with ZINS_SKIP_STAGES={skipped}", result, (must_say,))
+        if result[0] != 2 or box.called():
+            raise Failure(f"with ZINS_SKIP_STAGES={skipped} scripts/test.sh ended with {result[0]} after calling "
+                          f"{box.called()}")
+
+
 def check_run_without_display(box):
     box.reset()
     for name in ("dpkg-query", "apt-get", "cmake"):
@@ -518,6 +533,7 @@ def check_all(arguments, _work_dir):
         check_sudo_refused(box)
         check_nothing_missing(box)
         check_run_without_display(box)
+        check_skipped_stages_checked(box)
         check_run_on_wayland_without_sudo(box)
         check_clang_tidy_progress(box)
         check_fuzzing_progress(box)
