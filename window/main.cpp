@@ -13,7 +13,7 @@
 int main(int argc, char* argv[]) {
     // Where the user's locale is not installed, the C library would stay in plain ASCII; a UTF-8
     // character type is all that texts need, and loads one locale file, not twelve. The numbers do
-    // not depend on it either way.
+    // not depend on it either way. (A workaround: docs/platform_workarounds.md.)
     if (std::setlocale(LC_ALL, "") == nullptr) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
         // which waits for its event thread (QtWaylandClient::EventThread), and any destructor that
         // runs while that thread lives may race it: 11 of 23 exits under weston hung so. The
         // window is gone and nothing is left to save: end here without running a destructor, Qt's
-        // or a static one.
+        // or a static one. (A workaround: docs/platform_workarounds.md.)
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
