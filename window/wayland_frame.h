@@ -19,6 +19,9 @@ class QWindow;
 // frame) nothing changes. A workaround, listed in docs/platform_workarounds.md.
 void keepFrameFromMaximising(QWindow& window);
 
+// Whether the program runs on one of Qt's Wayland platforms (wayland, wayland-egl, ...).
+bool onWayland();
+
 // The frame Qt draws around a window, as far as this program can tell.
 struct QtFrame {
     QString decoration;  // the decoration plugin Qt takes; empty where that is not known
