@@ -6,8 +6,6 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 
-#include <mutex>
-
 namespace {
 
 // Of what happens away from the focus, Orca 43 speaks a notification that shows, as its role and
@@ -40,9 +38,13 @@ void Announcer::announce(std::string_view utf8Message) {
     if (!link_.listening()) return;
     SpokenNotification* notification = notificationOf(window_);
     if (notification == nullptr) {
-        // Kept for the program's life, as factories are: one serves every window.
-        static std::once_flag installed;
-        std::call_once(installed, [] { QAccessible::installFactory(notificationAccessible); });
+        // Kept for the program's life, as factories are: one serves every window. Announcements
+        // come from the GUI thread alone.
+        static bool installed = false;
+        if (!installed) {
+            installed = true;
+            QAccessible::installFactory(notificationAccessible);
+        }
         notification = new SpokenNotification(&window_);
     }
     // Shown anew for each message, since Orca speaks a notification only as it shows.

@@ -7,7 +7,6 @@
 #include <QPalette>
 
 #include <limits>
-#include <mutex>
 
 namespace {
 
@@ -53,9 +52,12 @@ QAccessibleInterface* formAsWindow(const QString& className, QObject* object) {
 }
 
 // Factories are kept for the program's life and asked in turn: one is enough for every form.
+// Forms are made on the GUI thread alone.
 void installFormAccessibility() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(formAsWindow); });
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QAccessible::installFactory(formAsWindow);
 }
 
 }  // namespace
@@ -75,11 +77,11 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     // Created in this order, which is also the order screen readers list them in.
     lblUeberschrift_ = newLabel(this, QStringLiteral("lblUeberschrift"), {16, 8, 217, 33}, ControlFont::heading);
     lblKapital_ = newLabel(this, QStringLiteral("lblKapital"), {16, 56, 145, 25}, ControlFont::regular);
-    txtKapital_ = newTextBox<AmountBox>(this, QStringLiteral("txtKapital"), {200, 56, 169, 25});
+    txtKapital_ = newTextBox<NumberBox>(this, QStringLiteral("txtKapital"), {200, 56, 169, 25});
     lblZinssatz_ = newLabel(this, QStringLiteral("lblZinssatz"), {16, 96, 145, 25}, ControlFont::regular);
-    txtZinssatz_ = newTextBox<AmountBox>(this, QStringLiteral("txtZinssatz"), {200, 88, 169, 25});
+    txtZinssatz_ = newTextBox<NumberBox>(this, QStringLiteral("txtZinssatz"), {200, 88, 169, 25});
     lblTage_ = newLabel(this, QStringLiteral("lblTage"), {16, 128, 145, 25}, ControlFont::regular);
-    txtTage_ = newTextBox<AmountBox>(this, QStringLiteral("txtTage"), {200, 120, 169, 25});
+    txtTage_ = newTextBox<NumberBox>(this, QStringLiteral("txtTage"), {200, 120, 169, 25});
     cmdBerechnen_ = newButton(this, QStringLiteral("cmdBerechnen"), {200, 168, 169, 25});
     lblZinsen_ = newLabel(this, QStringLiteral("lblZinsen"), {16, 208, 145, 25}, ControlFont::regular);
     txtZinsen_ = newTextBox<ResultBox>(this, QStringLiteral("txtZinsen"), {200, 208, 169, 25});
@@ -115,27 +117,25 @@ QLineEdit* Form::textBox(TextBox box) const {
     Q_UNREACHABLE();
 }
 
-QString Form::caption(Captioned control) const {
+// Labels and buttons both have a text, but no common class that has it.
+template <typename Visit>
+decltype(auto) Form::withCaptioned(CaptionedControl control, Visit visit) const {
     switch (control) {
-        case Captioned::cmdBerechnen: return cmdBerechnen_->text();
-        case Captioned::cmdEnde: return cmdEnde_->text();
-        case Captioned::lblUeberschrift: return lblUeberschrift_->text();
-        case Captioned::lblKapital: return lblKapital_->text();
-        case Captioned::lblZinssatz: return lblZinssatz_->text();
-        case Captioned::lblTage: return lblTage_->text();
-        case Captioned::lblZinsen: return lblZinsen_->text();
+        case CaptionedControl::cmdBerechnen: return visit(*cmdBerechnen_);
+        case CaptionedControl::cmdEnde: return visit(*cmdEnde_);
+        case CaptionedControl::lblUeberschrift: return visit(*lblUeberschrift_);
+        case CaptionedControl::lblKapital: return visit(*lblKapital_);
+        case CaptionedControl::lblZinssatz: return visit(*lblZinssatz_);
+        case CaptionedControl::lblTage: return visit(*lblTage_);
+        case CaptionedControl::lblZinsen: return visit(*lblZinsen_);
     }
     Q_UNREACHABLE();
 }
 
-void Form::setCaption(Captioned control, const QString& caption) {
-    switch (control) {
-        case Captioned::cmdBerechnen: cmdBerechnen_->setText(caption); return;
-        case Captioned::cmdEnde: cmdEnde_->setText(caption); return;
-        case Captioned::lblUeberschrift: lblUeberschrift_->setText(caption); return;
-        case Captioned::lblKapital: lblKapital_->setText(caption); return;
-        case Captioned::lblZinssatz: lblZinssatz_->setText(caption); return;
-        case Captioned::lblTage: lblTage_->setText(caption); return;
-        case Captioned::lblZinsen: lblZinsen_->setText(caption); return;
-    }
+QString Form::caption(CaptionedControl control) const {
+    return withCaptioned(control, [](const auto& widget) { return widget.text(); });
+}
+
+void Form::setCaption(CaptionedControl control, const QString& caption) {
+    withCaptioned(control, [&caption](auto& widget) { widget.setText(caption); });
 }

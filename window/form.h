@@ -1,7 +1,7 @@
 #pragma once
 
-#include "form_layout.h"
-#include "window_ops.h"
+#include "form_style.h"
+#include "window_interface.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,14 +23,17 @@ public:
     // The controls as the window's behaviour names them.
     QLineEdit& box(TextBox box) { return *textBox(box); }
     const QLineEdit& box(TextBox box) const { return *textBox(box); }
-    QString caption(Captioned control) const;
-    void setCaption(Captioned control, const QString& caption);
+    QString caption(CaptionedControl control) const;
+    void setCaption(CaptionedControl control, const QString& caption);
 
     QPushButton& cmdBerechnen() { return *cmdBerechnen_; }
     QPushButton& cmdEnde() { return *cmdEnde_; }
 
 private:
     QLineEdit* textBox(TextBox box) const;
+    // Calls visit with the label or button the control names.
+    template <typename Visit>
+    decltype(auto) withCaptioned(CaptionedControl control, Visit visit) const;
 
     QLabel* lblUeberschrift_ = nullptr;
     QLabel* lblKapital_ = nullptr;

@@ -1,7 +1,7 @@
 // GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 // The form as drawn and as a screen reader and a task bar meet it: every control's name, place,
 // font and colour, the window's icon, and the names the boxes are announced by.
-#include "form_layout.h"
+#include "form_style.h"
 #include "qt_window_fixture.h"
 
 #include <gmock/gmock.h>

@@ -18,7 +18,7 @@ std::unique_ptr<QTranslator> germanQtTexts(const QString& folder = qtTextsFolder
 
 // Installs Qt's German texts the first time they can be seen or heard: when a context menu opens
 // or a screen reader turns accessibility on. Until then they take no memory. The message box's
-// one button reads "OK" in both languages.
+// one button reads "OK" in both languages. A workaround, listed in docs/platform_workarounds.md.
 class GermanQtTextsWhenNeeded final : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
 

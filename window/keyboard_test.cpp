@@ -1,7 +1,7 @@
 // GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 // The window by the keyboard and the frame: where the focus starts and how Tab moves it, which
 // keys press a button and which do not, how the window closes, and that it keeps its one size.
-#include "form_layout.h"
+#include "form_style.h"
 #include "qt_window_fixture.h"
 #include "test_separators.h"
 

@@ -30,11 +30,11 @@ void QtWindow::show() {
 
 void QtWindow::setWindowCaption(std::string_view caption) { form_.setWindowTitle(toQString(caption)); }
 
-std::string QtWindow::caption(Captioned control) const {
+std::string QtWindow::caption(CaptionedControl control) const {
     return toUtf8(form_.caption(control));
 }
 
-void QtWindow::setCaption(Captioned control, std::string_view caption) {
+void QtWindow::setCaption(CaptionedControl control, std::string_view caption) {
     form_.setCaption(control, toQString(caption));
 }
 
@@ -55,7 +55,7 @@ void QtWindow::setAlignment(TextBox box, Alignment alignment) {
     form_.box(box).setAlignment(horizontal | Qt::AlignVCenter);
 }
 
-void QtWindow::unload() { form_.close(); }
+void QtWindow::close() { form_.close(); }
 
 void QtWindow::showError(std::string_view message) {
     QMessageBox::warning(&form_, form_.windowTitle(), toQString(message));

@@ -1,6 +1,6 @@
 #include "result_box.h"
 
-#include "form_layout.h"
+#include "form_style.h"
 
 #include <QEvent>
 
@@ -13,14 +13,14 @@ constexpr double kPointStep = 0.75;
 
 }  // namespace
 
-ResultBox::ResultBox(QWidget* parent) : AmountBox(parent), regular_(font()) {}
+ResultBox::ResultBox(QWidget* parent) : NumberBox(parent), regular_(font()) {}
 
 void ResultBox::changeEvent(QEvent* event) {
     // A font given from outside is the one to draw in while the text fits.
     if (event->type() == QEvent::FontChange && !adjusting()) {
         regular_ = font();
     }
-    AmountBox::changeEvent(event);
+    NumberBox::changeEvent(event);
 }
 
 void ResultBox::fitFont() {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "amount_box.h"
+#include "number_box.h"
 
 #include <QFont>
 
 class QEvent;
 
-// The result box txtZinsen: an amount box whose text (an amount of up to 309 integer digits) is
+// The result box txtZinsen: a number box whose text (an amount of up to 309 integer digits) is
 // drawn smaller while it is too wide for the box, down to a legible size; beyond that it is cut
-// as in any amount box.
-class ResultBox final : public AmountBox {
+// as in any number box.
+class ResultBox final : public NumberBox {
     Q_OBJECT
 
 public:

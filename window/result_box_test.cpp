@@ -1,9 +1,9 @@
 // GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
 // The result box txtZinsen as a user reads and copies it: readable whatever the palette, an amount
 // too wide for it never shown as another amount, its text copied whole, in Qt's German texts; and
-// every amount box with a text too wide or too long for it: marked where it is cut, whole inside.
-#include "amount_box.h"
-#include "form_layout.h"
+// every number box with a text too wide or too long for it: marked where it is cut, whole inside.
+#include "number_box.h"
+#include "form_style.h"
 #include "qt_window_fixture.h"
 #include "test_separators.h"
 
@@ -306,7 +306,7 @@ TEST_F(ResultBoxTest, ALockedInputTooWideShowsAMarkAndHoldsItsWholeText) {
     const QString capital = QStringLiteral("123.456.789.012.345.678.901,50");
     calculate(capital.toUtf8().constData(), "5", "90");
     button("cmdEnde")->setFocus();
-    auto* kapital = qobject_cast<AmountBox*>(box("txtKapital"));
+    auto* kapital = qobject_cast<NumberBox*>(box("txtKapital"));
     ASSERT_NE(kapital, nullptr);
     ASSERT_TRUE(kapital->isReadOnly());
     EXPECT_TRUE(kapital->isCut());
@@ -338,7 +338,7 @@ TEST_F(ResultBoxTest, APasteOfTenMegabytesShowsDigitsOfItsTextAndAMark) {
     QApplication::clipboard()->setText(pasted);
     QTest::keyClick(kapital, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(kapital->text().size(), pasted.size());
-    EXPECT_TRUE(qobject_cast<AmountBox*>(kapital)->isCut());
+    EXPECT_TRUE(qobject_cast<NumberBox*>(kapital)->isCut());
 
     const QString mark(QChar(0x2026));
     const Ends atEnd = drawnEnds(kapital, {mark, QStringLiteral("0")});
@@ -357,7 +357,7 @@ TEST_F(ResultBoxTest, ACutResultHoldsTheWholeAmountInItsTooltip) {
         SCOPED_TRACE(amount.name);
         open(kGerman);
         calculate(amount.kapital, amount.zinssatz, amount.tage);
-        auto* zinsen = qobject_cast<AmountBox*>(box("txtZinsen"));
+        auto* zinsen = qobject_cast<NumberBox*>(box("txtZinsen"));
         ASSERT_NE(zinsen, nullptr);
         const bool cut = amount.start == QChar(0x2026);
         EXPECT_EQ(zinsen->isCut(), cut);

@@ -111,8 +111,10 @@ void followFrame(QWindow& window, std::function<QtFrame(const QWindow&)> frameOf
     new FrameFollower(window, std::move(frameOf));
 }
 
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void keepFrameFromMaximising(QWindow& window) {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    if (!onWayland()) return;
     followFrame(window, qtFrameOf);
 }
 

@@ -16,8 +16,11 @@ class QWindow;
 // So the window's input region leaves out that button: a click on it reaches no part of the
 // program, and nothing is asked. The region follows the frame, which a compositor that first offers
 // to draw one may hand back to Qt after the window is shown. Elsewhere (X11, a compositor's own
-// frame) nothing changes.
+// frame) nothing changes. A workaround, listed in docs/platform_workarounds.md.
 void keepFrameFromMaximising(QWindow& window);
+
+// Whether the program runs on one of Qt's Wayland platforms (wayland, wayland-egl, ...).
+bool onWayland();
 
 // The frame Qt draws around a window, as far as this program can tell.
 struct QtFrame {

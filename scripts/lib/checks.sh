@@ -152,7 +152,7 @@ check_each_source() {
 # run_fuzzers) compiles.
 run_clang_tidy() {
     local sources=() listing
-    listing=$(sources_in "$repo_root/build/test" '^(interest|window|bench|tools)/[^/]+\.cpp$') || return 1
+    listing=$(sources_in "$repo_root/build/test" '^(interest|behaviour|window(/test_support)?|bench|tools)/[^/]+\.cpp$') || return 1
     [ -z "$listing" ] || mapfile -t sources <<<"$listing"
     listing=$(sources_in "$repo_root/build/fuzz" '^interest/fuzz/[^/]+\.cpp$') || {
         echo "clang-tidy also reads the fuzz targets: run_fuzzers builds them in build/fuzz" >&2

@@ -20,9 +20,9 @@ run_clazy() {
     local clazy_checks
     clazy_checks=$(IFS=,; echo "${checks[*]}")
 
-    # Every source of the window and the benchmarks that the build compiles, as clang-tidy takes them.
+    # Every source of the build but the arithmetic's, as clang-tidy takes them.
     local sources=() listing
-    listing=$(sources_in "$build_dir" '^(window|bench|tools)/[^/]+\.cpp$') || return 1
+    listing=$(sources_in "$build_dir" '^(behaviour|window(/test_support)?|bench|tools)/[^/]+\.cpp$') || return 1
     [ -z "$listing" ] || mapfile -t sources <<<"$listing"
     check_each_source clazy clazy_findings sources clazy_one
 }
@@ -31,7 +31,7 @@ run_clazy() {
 clazy_one() {
     cd "$repo_root" && clazy-standalone -p "$1" -checks="$clazy_checks" \
         --extra-arg=-Werror --extra-arg=-Wno-unknown-warning-option --extra-arg=-ferror-limit=0 \
-        --header-filter="^$repo_root/(interest|window|bench)/" "${2#"$repo_root"/}"
+        --header-filter="^$repo_root/(interest|behaviour|window|bench)/" "${2#"$repo_root"/}"
 }
 
 # Only findings: not the count of errors or the notes of system headers' own warnings.

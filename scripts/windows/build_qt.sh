@@ -48,7 +48,8 @@ options=(
     # HarfBuzz shapes complex scripts; the program's texts are German and its numbers Latin digits,
     # which Qt lays out without it.
     -no-feature-harfbuzz
-    # DirectWrite, the default font engine, stays: Qt does not build without it.
+    # DirectWrite, the default font engine, stays: Qt does not build without it
+    # (docs/platform_workarounds.md).
     # Widgets, dialogs and file formats the program does not show or read.
     -no-feature-mdiarea -no-feature-calendarwidget -no-feature-dockwidget -no-feature-colordialog
     -no-feature-fontdialog -no-feature-filedialog -no-feature-wizard -no-feature-textodfwriter

@@ -24,8 +24,8 @@ INSTALLED_FILES = {
 
 
 def client_size():
-    """The window's client area, (width, height), as window/form_layout.h gives it to the program."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "window", "form_layout.h")
+    """The window's client area, (width, height), as window/form_style.h gives it to the program."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "window", "form_style.h")
     with open(path, encoding="utf-8") as header:
         found = re.search(r"kClientSize\{(\d+), (\d+)\}", header.read())
     if found is None:

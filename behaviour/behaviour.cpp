@@ -16,7 +16,7 @@ constexpr std::string_view kOverflowMessage = "Überlauf: Die Zinsen sind zu gro
 
 }  // namespace
 
-FrmZinsen::FrmZinsen(WindowOps& window, interest::Separators separators)
+FrmZinsen::FrmZinsen(WindowInterface& window, interest::Separators separators)
     : window_(window), separators_(std::move(separators)) {}
 
 void FrmZinsen::initialize() {
@@ -35,14 +35,14 @@ void FrmZinsen::initialize() {
 }
 
 void FrmZinsen::cmdBerechnenClick() {
-    if (window_.caption(Captioned::cmdBerechnen) == kEntryCaption) {
+    if (window_.caption(CaptionedControl::cmdBerechnen) == kEntryCaption) {
         calculate();
     } else {
         reset();
     }
 }
 
-void FrmZinsen::cmdEndeClick() { window_.unload(); }
+void FrmZinsen::cmdEndeClick() { window_.close(); }
 
 void FrmZinsen::calculate() {
     const auto kapital = interest::read_number(window_.text(TextBox::txtKapital), separators_);
@@ -66,7 +66,7 @@ void FrmZinsen::calculate() {
     const std::string shown = interest::amount_text(values_.dblZinsen, separators_);
     window_.setVisible(TextBox::txtZinsen, true);
     window_.setText(TextBox::txtZinsen, shown);
-    window_.setCaption(Captioned::cmdBerechnen, kResultCaption);
+    window_.setCaption(CaptionedControl::cmdBerechnen, kResultCaption);
     for (const TextBox input : kInputs) {
         window_.setLocked(input, true);
     }
@@ -75,7 +75,7 @@ void FrmZinsen::calculate() {
 }
 
 void FrmZinsen::reset() {
-    window_.setCaption(Captioned::cmdBerechnen, kEntryCaption);
+    window_.setCaption(CaptionedControl::cmdBerechnen, kEntryCaption);
     for (const TextBox input : kInputs) {
         window_.setText(input, kStartInputText);
     }

@@ -1,4 +1,4 @@
-#include "amount_box.h"
+#include "number_box.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,16 +22,22 @@ constexpr std::int64_t kQtLayoutLimit = std::int64_t{1} << 24;
 // An amount's text has at most about 430 characters; a longer text is no amount to show whole.
 constexpr qsizetype kLongestTip = 1000;
 constexpr qsizetype kTipLineLength = 48;
+// What QLineEdit keeps between its contents and its text (its private horizontal and vertical
+// margins), and what it keeps beside a text: a pixel for the cursor and one for the rounding of
+// fractional glyph positions; as Qt 6.4 and 6.8 do.
+constexpr int kQtSideMargin = 2;
+constexpr int kQtTopMargin = 1;
+constexpr int kQtCursorRoom = 2;
 
 }  // namespace
 
-AmountBox::AmountBox(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textChanged, this, &AmountBox::adjust);
+NumberBox::NumberBox(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, &NumberBox::adjust);
     // Which end of a long text is shown follows the cursor.
     connect(this, &QLineEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
 }
 
-void AmountBox::changeEvent(QEvent* event) {
+void NumberBox::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     const QEvent::Type type = event->type();
     if ((type == QEvent::FontChange || type == QEvent::ReadOnlyChange || type == QEvent::StyleChange) &&
@@ -40,41 +46,40 @@ void AmountBox::changeEvent(QEvent* event) {
     }
 }
 
-void AmountBox::resizeEvent(QResizeEvent* event) {
+void NumberBox::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     adjust();
 }
 
-bool AmountBox::tooLongForQt() const {
+bool NumberBox::tooLongForQt() const {
     return static_cast<std::int64_t>(text().size()) * QFontMetrics(font()).maxWidth() >= kQtLayoutLimit;
 }
 
-bool AmountBox::fits(const QFont& font) const {
-    // As QLineEdit reckons whether a text fits: its width, the bearings that reach past it, and a
-    // pixel for the cursor; one more for the rounding of fractional glyph positions.
+bool NumberBox::fits(const QFont& font) const {
+    // As QLineEdit reckons whether a text fits: its width, the bearings that reach past it, and the
+    // cursor's room.
     const QFontMetrics metrics(font);
     const int needed = std::max(0, -metrics.minLeftBearing()) +
-                       static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text()))) + 2 +
+                       static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text()))) + kQtCursorRoom +
                        std::max(0, -metrics.minRightBearing());
     return needed <= textArea().width();
 }
 
-void AmountBox::adjust() {
+void NumberBox::adjust() {
     adjusting_ = true;
     fitFont();
-    drawnHere_ = tooLongForQt() || (isReadOnly() && !fits(font()));
+    cut_ = tooLongForQt() || (isReadOnly() && !fits(font()));
     adjusting_ = false;
-    const bool tip = drawnHere_ && isReadOnly() && text().size() <= kLongestTip;
+    const bool tip = cut_ && isReadOnly() && text().size() <= kLongestTip;
     setToolTip(tip ? brokenIntoLines(text(), kTipLineLength) : QString());
     update();
 }
 
-QRect AmountBox::textArea() const {
+QRect NumberBox::textArea() const {
     QStyleOptionFrame panel;
     initStyleOption(&panel);
-    // QLineEdit keeps 2 px at the sides and 1 px above and below between its contents and the text.
     return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins())
-        .adjusted(2, 1, -2, -1);
+        .adjusted(kQtSideMargin, kQtTopMargin, -kQtSideMargin, -kQtTopMargin);
 }
 
 namespace {
@@ -124,7 +129,7 @@ ShownPart shownPart(const QString& all, bool fromEnd, const QFontMetricsF& metri
 }  // namespace
 
 // What the box draws of its text, and where.
-struct AmountBox::Drawn {
+struct NumberBox::Drawn {
     ShownPart shown;
     QRectF line;
     QFontMetricsF metrics;
@@ -134,12 +139,12 @@ struct AmountBox::Drawn {
     }
 };
 
-AmountBox::Drawn AmountBox::drawn() const {
-    // Where QLineEdit draws a right-aligned text that fits, measured on Qt 6.4 and 6.8: 2 px kept for
+NumberBox::Drawn NumberBox::drawn() const {
+    // Where QLineEdit draws a right-aligned text that fits, measured on Qt 6.4 and 6.8: room kept for
     // the cursor. (The font's bearings, which decide whether a text fits, move it no further.)
     const QRect area = textArea();
     const int left = area.left();
-    const int right = area.right() + 1 - 2;
+    const int right = area.right() + 1 - kQtCursorRoom;
     const bool fromEnd = isReadOnly() || qsizetype{cursorPosition()} * 2 >= text().size();
     const QFontMetricsF metrics(font());
     ShownPart shown = shownPart(text(), fromEnd, metrics, right - left);
@@ -152,7 +157,7 @@ AmountBox::Drawn AmountBox::drawn() const {
     return {std::move(shown), line, metrics};
 }
 
-qsizetype AmountBox::drawnPositionAt(double x) const {
+qsizetype NumberBox::drawnPositionAt(double x) const {
     const Drawn line = drawn();
     const ShownPart& shown = line.shown;
     qsizetype nearest = 0;
@@ -166,7 +171,7 @@ qsizetype AmountBox::drawnPositionAt(double x) const {
     return shown.first + nearest - shown.before;
 }
 
-void AmountBox::mousePressEvent(QMouseEvent* event) {
+void NumberBox::mousePressEvent(QMouseEvent* event) {
     if (!selectsOnDrawnText() || event->button() != Qt::LeftButton) {
         QLineEdit::mousePressEvent(event);
         return;
@@ -192,7 +197,7 @@ void AmountBox::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void AmountBox::mouseMoveEvent(QMouseEvent* event) {
+void NumberBox::mouseMoveEvent(QMouseEvent* event) {
     if (anchor_ < 0 || !event->buttons().testFlag(Qt::LeftButton)) {
         QLineEdit::mouseMoveEvent(event);
         return;
@@ -205,7 +210,7 @@ void AmountBox::mouseMoveEvent(QMouseEvent* event) {
     setSelection(static_cast<int>(anchor_), static_cast<int>(at - anchor_));
 }
 
-void AmountBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void NumberBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!selectsOnDrawnText() || event->button() != Qt::LeftButton) {
         QLineEdit::mouseDoubleClickEvent(event);
         return;
@@ -224,8 +229,8 @@ void AmountBox::mouseDoubleClickEvent(QMouseEvent* event) {
     sinceDoubleClick_.start();
 }
 
-void AmountBox::paintEvent(QPaintEvent* event) {
-    if (!drawnHere_) {
+void NumberBox::paintEvent(QPaintEvent* event) {
+    if (!cut_) {
         QLineEdit::paintEvent(event);
         return;
     }

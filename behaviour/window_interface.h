@@ -6,17 +6,20 @@
 // What the window's behaviour needs of a window. The Qt window provides it, tests fake it.
 // Texts are UTF-8.
 
-enum class Captioned { cmdBerechnen, cmdEnde, lblUeberschrift, lblKapital, lblZinssatz, lblTage, lblZinsen };
+// The controls that show a caption: the buttons and the labels.
+enum class CaptionedControl {
+    cmdBerechnen, cmdEnde, lblUeberschrift, lblKapital, lblZinssatz, lblTage, lblZinsen
+};
 enum class TextBox { txtKapital, txtZinssatz, txtTage, txtZinsen };
 enum class Alignment { left, right };
 
-class WindowOps {
+class WindowInterface {
 public:
-    virtual ~WindowOps() = default;
+    virtual ~WindowInterface() = default;
 
     virtual void setWindowCaption(std::string_view caption) = 0;
-    virtual std::string caption(Captioned control) const = 0;
-    virtual void setCaption(Captioned control, std::string_view caption) = 0;
+    virtual std::string caption(CaptionedControl control) const = 0;
+    virtual void setCaption(CaptionedControl control, std::string_view caption) = 0;
     virtual std::string text(TextBox box) const = 0;
     virtual void setText(TextBox box, std::string_view text) = 0;
     // Locked: the user can focus, select and copy the text but not change it.
@@ -24,7 +27,7 @@ public:
     virtual void setVisible(TextBox box, bool visible) = 0;
     virtual void setAlignment(TextBox box, Alignment alignment) = 0;
     // Closes the window, which ends the program.
-    virtual void unload() = 0;
+    virtual void close() = 0;
     // Shows an error to the user and returns once they have read it.
     virtual void showError(std::string_view message) = 0;
     // Has a screen reader, if one runs, say the message once, after what it is saying now, without
@@ -32,7 +35,7 @@ public:
     virtual void announce(std::string_view message) = 0;
 
 protected:
-    WindowOps() = default;
-    WindowOps(const WindowOps&) = default;
-    WindowOps& operator=(const WindowOps&) = default;
+    WindowInterface() = default;
+    WindowInterface(const WindowInterface&) = default;
+    WindowInterface& operator=(const WindowInterface&) = default;
 };

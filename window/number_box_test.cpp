@@ -1,7 +1,7 @@
 // GoogleTest registers every test through a static of its own: clazy:excludeall=non-pod-global-static
-// A locked amount box too narrow for its text, as a user selects in it with the mouse: what is
+// A locked number box too narrow for its text, as a user selects in it with the mouse: what is
 // selected is what is drawn under the pointer, however Qt would have scrolled the text.
-#include "amount_box.h"
+#include "number_box.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ protected:
     }
 
     const QString kText = QStringLiteral("123.456.789.012.345.678.901,50");
-    AmountBox box_;
+    NumberBox box_;
     double right_ = 0;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "separators.h"
-#include "window_ops.h"
+#include "window_interface.h"
 
 // The behaviour of the calculator window frmZinsen: its three event handlers.
-// It knows no toolkit; it reads and writes the window only through WindowOps.
+// It knows no toolkit; it reads and writes the window only through WindowInterface.
 // The mode is the caption of cmdBerechnen itself: "Berechnen" is entry mode, anything else result mode.
 class FrmZinsen {
 public:
@@ -16,7 +16,7 @@ public:
         double dblZinsen = 0;
     };
 
-    FrmZinsen(WindowOps& window, interest::Separators separators);
+    FrmZinsen(WindowInterface& window, interest::Separators separators);
 
     void initialize();
     void cmdBerechnenClick();
@@ -28,7 +28,7 @@ private:
     void calculate();
     void reset();
 
-    WindowOps& window_;
+    WindowInterface& window_;
     interest::Separators separators_;
     Values values_;
 };

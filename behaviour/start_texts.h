@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_ops.h"
+#include "window_interface.h"
 
 #include <array>
 #include <string_view>
@@ -16,18 +16,18 @@ inline constexpr std::string_view kEntryCaption = "Berechnen";
 inline constexpr std::string_view kResultLabel = "Zinsen";
 
 struct CaptionText {
-    Captioned control;
+    CaptionedControl control;
     std::string_view text;
 };
 
 inline constexpr std::array<CaptionText, 7> kStartCaptions{{
-    {Captioned::cmdBerechnen, kEntryCaption},
-    {Captioned::cmdEnde, "Ende"},
-    {Captioned::lblUeberschrift, "Zinsberechnung"},
-    {Captioned::lblKapital, "Kapital"},
-    {Captioned::lblZinssatz, "Zinssatz"},
-    {Captioned::lblTage, "Tage"},
-    {Captioned::lblZinsen, kResultLabel},
+    {CaptionedControl::cmdBerechnen, kEntryCaption},
+    {CaptionedControl::cmdEnde, "Ende"},
+    {CaptionedControl::lblUeberschrift, "Zinsberechnung"},
+    {CaptionedControl::lblKapital, "Kapital"},
+    {CaptionedControl::lblZinssatz, "Zinssatz"},
+    {CaptionedControl::lblTage, "Tage"},
+    {CaptionedControl::lblZinsen, kResultLabel},
 }};
 
 // The boxes the user types into; txtZinsen only ever shows a result.

@@ -23,29 +23,31 @@ struct TextBoxState {
 // Everything a user could see of the window.
 struct WindowState {
     std::string windowCaption;
-    std::map<Captioned, std::string> captions;
+    std::map<CaptionedControl, std::string> captions;
     std::map<TextBox, TextBoxState> boxes;
-    bool unloaded = false;
+    bool closed = false;
     bool operator==(const WindowState&) const = default;
 };
 
 // Keeps each control's state as a real window would, and records the errors shown and what a
 // screen reader was given to say.
-class FakeWindow final : public WindowOps {
+class FakeWindow final : public WindowInterface {
 public:
     WindowState state;
     std::vector<std::string> errors;
     std::vector<std::string> announcements;
 
     void setWindowCaption(std::string_view caption) override { state.windowCaption = caption; }
-    std::string caption(Captioned control) const override { return state.captions.at(control); }
-    void setCaption(Captioned control, std::string_view caption) override { state.captions[control] = caption; }
+    std::string caption(CaptionedControl control) const override { return state.captions.at(control); }
+    void setCaption(CaptionedControl control, std::string_view caption) override {
+        state.captions[control] = caption;
+    }
     std::string text(TextBox box) const override { return state.boxes.at(box).text; }
     void setText(TextBox box, std::string_view text) override { state.boxes[box].text = text; }
     void setLocked(TextBox box, bool locked) override { state.boxes[box].locked = locked; }
     void setVisible(TextBox box, bool visible) override { state.boxes[box].visible = visible; }
     void setAlignment(TextBox box, Alignment alignment) override { state.boxes[box].alignment = alignment; }
-    void unload() override { state.unloaded = true; }
+    void close() override { state.closed = true; }
     void showError(std::string_view message) override { errors.emplace_back(message); }
     void announce(std::string_view message) override { announcements.emplace_back(message); }
 
@@ -72,22 +74,23 @@ protected:
     }
 
     const TextBoxState& box(TextBox which) const { return window.state.boxes.at(which); }
-    std::string berechnenCaption() const { return window.state.captions.at(Captioned::cmdBerechnen); }
+    std::string berechnenCaption() const { return window.state.captions.at(CaptionedControl::cmdBerechnen); }
 };
 
 TEST_F(FrmZinsenTest, InitializeWritesEveryCaptionAndStartsInEntryMode) {
     EXPECT_EQ(window.state.windowCaption, "Zinsberechnung");
-    const std::map<Captioned, std::string> expected{
-        {Captioned::cmdBerechnen, "Berechnen"}, {Captioned::cmdEnde, "Ende"},
-        {Captioned::lblUeberschrift, "Zinsberechnung"}, {Captioned::lblKapital, "Kapital"},
-        {Captioned::lblZinssatz, "Zinssatz"}, {Captioned::lblTage, "Tage"}, {Captioned::lblZinsen, "Zinsen"},
+    const std::map<CaptionedControl, std::string> expected{
+        {CaptionedControl::cmdBerechnen, "Berechnen"}, {CaptionedControl::cmdEnde, "Ende"},
+        {CaptionedControl::lblUeberschrift, "Zinsberechnung"}, {CaptionedControl::lblKapital, "Kapital"},
+        {CaptionedControl::lblZinssatz, "Zinssatz"}, {CaptionedControl::lblTage, "Tage"},
+        {CaptionedControl::lblZinsen, "Zinsen"},
     };
     EXPECT_EQ(window.state.captions, expected);
     for (const TextBox input : kInputs) {
         EXPECT_EQ(box(input), (TextBoxState{"0", false, true, Alignment::right}));
     }
     EXPECT_EQ(box(TextBox::txtZinsen), (TextBoxState{"", true, false, Alignment::right}));
-    EXPECT_FALSE(window.state.unloaded);
+    EXPECT_FALSE(window.state.closed);
     EXPECT_EQ(frm.values().dblZinsen, 0);
 }
 
@@ -198,12 +201,12 @@ TEST_F(FrmZinsenTest, ModeIsTheCaptionReadOnEveryClick) {
     for (const char* caption : {"Neu Berechnen", "berechnen", "Berechnen ", ""}) {
         SCOPED_TRACE(caption);
         typeInputs("10000", "5", "90");
-        window.setCaption(Captioned::cmdBerechnen, caption);
+        window.setCaption(CaptionedControl::cmdBerechnen, caption);
         frm.cmdBerechnenClick();
         EXPECT_EQ(berechnenCaption(), "Berechnen");
         EXPECT_EQ(box(TextBox::txtKapital).text, "0");
     }
-    window.setCaption(Captioned::cmdBerechnen, "Berechnen");
+    window.setCaption(CaptionedControl::cmdBerechnen, "Berechnen");
     typeInputs("10000", "5", "90");
     frm.cmdBerechnenClick();
     EXPECT_EQ(box(TextBox::txtZinsen).text, "125,00 €");
@@ -211,14 +214,14 @@ TEST_F(FrmZinsenTest, ModeIsTheCaptionReadOnEveryClick) {
 
 TEST_F(FrmZinsenTest, EndeUnloadsTheWindowInEitherMode) {
     frm.cmdEndeClick();
-    EXPECT_TRUE(window.state.unloaded);
+    EXPECT_TRUE(window.state.closed);
 
     FakeWindow other;
     FrmZinsen inResultMode{other, kGerman};
     inResultMode.initialize();
     inResultMode.cmdBerechnenClick();
     inResultMode.cmdEndeClick();
-    EXPECT_TRUE(other.state.unloaded);
+    EXPECT_TRUE(other.state.closed);
 }
 
 TEST(FrmZinsenSeparators, ReadsAndWritesWithTheSeparatorsItWasGiven) {
