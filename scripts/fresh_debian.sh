@@ -143,7 +143,7 @@ in_system() {
 window_shows() {
     local root=$1 seconds=$2
     shift 2
-    PYTHONPATH="$repo_root" /usr/bin/python3 -B -m tests.window_shows "$seconds" \
+    PYTHONPATH="$repo_root" /usr/bin/python3 -B -m scripts.lib.window_shows "$seconds" \
         "$repo_root/scripts/fresh_debian.sh" --in-system "$root" tester "$@"
 }
 
