@@ -16,7 +16,7 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 from tests.support.folders import scratch_folder
 from tests.support.names import TITLE
 from tests.support.processes import die_with_parent, stop
-from tests.support.runner import Failure, require_tools
+from tests.support.runner import Failure, limit_run, require_tools
 from tests.support.x11 import close_by_frame, start_xvfb, wait_for_window
 
 
@@ -25,6 +25,9 @@ def main():
         print(f"usage: {sys.argv[0]} SECONDS COMMAND...", file=sys.stderr)
         return 2
     seconds, command = int(sys.argv[1]), sys.argv[2:]
+    # Stopped by a signal, as fresh_debian.sh stops a release when another fails, it still ends the command
+    # and Xvfb and removes its folder.
+    limit_run(seconds + 60)
     xvfb = program = None
     with scratch_folder("zins-window-") as work_dir:
         try:
