@@ -121,6 +121,7 @@ new_system() {
 in_system() {
     local root=$1 user=$2
     shift 2
+    # new_system names each system RELEASE-WHAT.
     local release=${root##*/} home=/root uid=0 display=()
     release=${release%%-*}
     if [ "$user" = tester ]; then
