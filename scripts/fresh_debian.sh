@@ -135,9 +135,13 @@ ensure_fresh_user() {
             --comment "fresh Debian systems of scripts/fresh_debian.sh" "$fresh_user"
         echo "Made the user $fresh_user, who makes and runs the fresh systems"
     fi
-    local kind first
+    local kind first groups
     for kind in uid gid; do
-        if ! getsubids "$([ "$kind" = gid ] && echo -g)" "$fresh_user" >/dev/null 2>&1; then
+        groups=()
+        if [ "$kind" = gid ]; then
+            groups=(-g)
+        fi
+        if ! getsubids "${groups[@]}" "$fresh_user" >/dev/null 2>&1; then
             first=$(first_free_subordinate_id "/etc/sub$kind")
             usermod "--add-sub${kind}s" "$first-$((first + subordinate_count - 1))" "$fresh_user"
             echo "Gave $fresh_user the subordinate ${kind}s $first-$((first + subordinate_count - 1))"
@@ -290,7 +294,8 @@ clone_into() {
     shift 2
     in_system "$release" "$root" tester /bin/bash -c 'commit=$1; shift
         for clone; do
-            git clone --quiet /mnt/zinsberechnung.bundle "$clone" && git -C "$clone" checkout --quiet --detach "$commit"
+            git -c init.defaultBranch=main clone --quiet --no-checkout /mnt/zinsberechnung.bundle "$clone" &&
+                git -C "$clone" checkout --quiet --detach "$commit"
         done' clone "$commit" "$@"
 }
 
