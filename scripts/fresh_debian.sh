@@ -220,7 +220,7 @@ base_of() {
 }
 
 # A fresh system of the release in $work/NAME, unpacked from its base by the systems' root (or, for piuparts,
-# by the one given), with the name service of this machine. Its dpkg skips fsync (mmdebstrap's
+# by the one given), with this machine's name service and an /etc/mtab. Its dpkg skips fsync (mmdebstrap's
 # force-unsafe-io), since the system is thrown away. The systems' root leaves its /dev empty: no user namespace
 # may make device nodes, and enter_system.sh binds this machine's /dev there.
 new_system() {
@@ -233,6 +233,9 @@ new_system() {
     "$owner" mkdir "$root"
     "$owner" tar --extract --same-owner --preserve-permissions "${devices[@]}" --file="$base" --directory="$root"
     "$owner" cp --remove-destination /etc/resolv.conf "$root/etc/resolv.conf"
+    # The mount table at /etc/mtab, as a booted system has it: fusermount reads it to unmount a user's file system
+    # (disorderfs, under reprotest as tester).
+    "$owner" ln -sf ../proc/self/mounts "$root/etc/mtab"
     as_system_root mkdir -p "$state/$release-archives/partial"
     echo "$root"
 }
