@@ -33,7 +33,7 @@ Function fromLibwayland(const char* name) {
 
 bool asksForAnotherSize(wl_proxy* proxy, uint32_t opcode) {
     if (opcode != kSetMaximized && opcode != kSetFullscreen) return false;
-    static const ClassOf classOf = fromLibwayland<ClassOf>("wl_proxy_get_class");
+    static const auto classOf = fromLibwayland<ClassOf>("wl_proxy_get_class");
     return classOf != nullptr && std::strcmp(classOf(proxy), "xdg_toplevel") == 0;
 }
 
@@ -41,7 +41,7 @@ bool asksForAnotherSize(wl_proxy* proxy, uint32_t opcode) {
 
 extern "C" wl_proxy* wl_proxy_marshal_array_flags(wl_proxy* proxy, uint32_t opcode, const wl_interface* interface,
                                                   uint32_t version, uint32_t flags, wl_argument* args) {
-    static const Marshal marshal = fromLibwayland<Marshal>("wl_proxy_marshal_array_flags");
+    static const auto marshal = fromLibwayland<Marshal>("wl_proxy_marshal_array_flags");
     if (marshal == nullptr) std::abort();  // only libwayland calls here, so it is loaded
     // Neither request makes an object or ends one: there is nothing to return or to destroy.
     if (asksForAnotherSize(proxy, opcode)) return nullptr;
