@@ -6,8 +6,8 @@
 # of the commit under test (HEAD):
 #   1. scripts/run.sh as tester, in a private Xvfb: it installs, builds, shows the window;
 #   2. a plain cmake build there, with only the program's packages, builds the program;
-#   3. CI=true scripts/test.sh as the system's root: every test and check (those named in the
-#      release's ZINS_SKIP_STAGES below run on the other release);
+#   3. CI=true scripts/test.sh as the system's root, in a clone of its own: every test and check
+#      (those named in the release's ZINS_SKIP_STAGES below run on the other release);
 #   4. in a second fresh system, the Debian source and binary package as the README builds them
 #      (apt-get build-dep, then dpkg-buildpackage as tester), after a first build without the
 #      tests' packages in another folder, whose .deb files must be the same byte for byte; reprotest
@@ -290,12 +290,12 @@ update_package_lists() {
     in_system "$1" "$2" root /bin/bash -c 'apt-get update -q >/tmp/update.log 2>&1 || { cat /tmp/update.log; exit 1; }'
 }
 
-# Clones of the commit under test, made by tester in the system (its home's folders given) with the system's
+# Clones of the commit under test into the given folders, made by the given user of the system with the system's
 # git, from the bundle that enter_system.sh shows in /mnt.
 clone_into() {
-    local release=$1 root=$2
-    shift 2
-    in_system "$release" "$root" tester /bin/bash -c 'commit=$1; shift
+    local release=$1 root=$2 user=$3
+    shift 3
+    in_system "$release" "$root" "$user" /bin/bash -c 'commit=$1; shift
         for clone; do
             git -c init.defaultBranch=main clone --quiet --no-checkout /mnt/zinsberechnung.bundle "$clone" &&
                 git -C "$clone" checkout --quiet --detach "$commit"
@@ -310,7 +310,7 @@ clone_into() {
 build_package() {
     local release=$1 deb_dir=$2 root
     root=$(new_system "$release" "$release-package")
-    clone_into "$release" "$root" /home/tester/zinsberechnung /home/tester/first/zinsberechnung
+    clone_into "$release" "$root" tester /home/tester/zinsberechnung /home/tester/first/zinsberechnung
 
     echo "The package without its tests, in ~/first, with only the Build-Depends of the nocheck profile:"
     update_package_lists "$release" "$root"
@@ -394,7 +394,7 @@ try_release() {
     local deb_dir=$work/$release-deb
     stage_begin "$release: fresh system and a clone of $commit"
     root=$(new_system "$release" "$release-build")
-    clone_into "$release" "$root" /home/tester/zinsberechnung
+    clone_into "$release" "$root" tester /home/tester/zinsberechnung
     echo "Debian $(in_system "$release" "$root" root cat /etc/debian_version)," \
         "$(in_system "$release" "$root" root dpkg-query -W | wc -l) packages;" \
         "its root $([ "${root_is_mount_point[$release]:-yes}" = yes ] && echo "is a mount point" || echo "is no mount point (a plain chroot)")"
@@ -414,8 +414,10 @@ try_release() {
     stage_end
 
     stage_begin "$release: CI=true scripts/test.sh as the system's root"
+    # In a clone of root's own, as CI runs it: git refuses to read a repository of another user's.
+    clone_into "$release" "$root" root /root/zinsberechnung
     CI=true ZINS_SKIP_STAGES="${skipped_stages[$release]:-}" in_system "$release" "$root" root \
-        /bin/bash -c 'cd /home/tester/zinsberechnung && scripts/test.sh'
+        /bin/bash -c 'cd /root/zinsberechnung && scripts/test.sh'
     remove_system "$root"
     stage_end
 
