@@ -20,8 +20,8 @@
 # the systems' root and users onto that user and its subordinate ids (/etc/subuid, /etc/subgid). A system's root
 # is no root of this machine, so nothing that runs inside can write this machine's files. The X server, the
 # clones (from a git bundle of the commit) and every build run unprivileged too. This machine's root installs
-# the packages the script needs here, makes zins-fresh with its ids, and runs piuparts, which makes device nodes
-# in a copy of its system, as no user namespace may. Where the machine allows no user namespace (a container may
+# the packages the script needs here, makes zins-fresh with its ids, and runs piuparts, whose system must hold its
+# own device nodes in /dev (piuparts binds none of this machine's there), which no user namespace may make. Where the machine allows no user namespace (a container may
 # forbid them), the script says so and does all as root, with the systems' root this machine's own.
 # Every command in a system runs in a mount and process namespace of its own (scripts/libexec/enter_system.sh):
 # its mounts never reach this machine's mount table and end with it, as does whatever it started.
@@ -369,8 +369,9 @@ build_package() {
 }
 
 # piuparts, Debian's own test that a package installs into a minimal system, and purges leaving no file
-# behind, in a copy of the release's base. As this machine's root: piuparts copies the system and needs device
-# nodes in the copy, which no user namespace may make. It mounts inside the system it makes, so it runs in a
+# behind, in a copy of the release's base. As this machine's root: piuparts works in a copy of the system and
+# binds no /dev of this machine's there, so the system must hold its own device nodes, which no user namespace
+# may make. It mounts inside the system it makes, so it runs in a
 # private mount namespace. debconf makes its cache folder tmp.ci the first time a package is configured, which
 # in a base fresh from mmdebstrap is this package's install; the folder is debconf's, not the package's.
 test_install_and_purge() {
