@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the calculator and starts it.
 set -euo pipefail
+# shellcheck source=lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 # What no install can bring comes first, before minutes of installing and building.

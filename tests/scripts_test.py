@@ -293,6 +293,42 @@ def check_package_lists(box):
     print(f"ok: {len(every)} packages, each named once, and docs/building.md names the same")
 
 
+# A small repository for scripts/lib/script_checks.sh, with one finding of each kind: a shell script whose local
+# uses a variable the same local assigns (shellcheck's SC2318), a Python file with an import it never uses, and a
+# link to a page that is not there.
+FINDINGS = {
+    "scripts/stage.sh": '#!/bin/bash\nset -euo pipefail\nbase_of() {\n    local release=$1 base=/cache/$release\n'
+                        '    echo "$base"\n}\nbase_of "$@"\n',
+    "tests/unused.py": "import os\n",
+    "README.md": "Read on in [the docs](docs/gone.md).\n",
+    "docs/layout.md": "| Folder | What |\n|---|---|\n| `docs/` | pages |\n| `scripts/` | scripts |\n"
+                      "| `tests/` | tests |\n",
+}
+
+
+def check_script_checks_fail_on_findings(box):
+    """shellcheck, pyflakes and the link check each run to their end, and a finding of any fails the stage."""
+    box.reset()
+    repo = os.path.join(box.dir, "findings")
+    for name in ("common.sh", "script_checks.sh", "check_links.py"):
+        os.makedirs(os.path.join(repo, "scripts/lib"), exist_ok=True)
+        shutil.copy(os.path.join(SCRIPTS, "lib", name), os.path.join(repo, "scripts/lib", name))
+    for name, text in FINDINGS.items():
+        os.makedirs(os.path.dirname(os.path.join(repo, name)), exist_ok=True)
+        with open(os.path.join(repo, name), "w", encoding="utf-8") as out:
+            out.write(text)
+    code, out, err, _ = box.run("set -euo pipefail; source findings/scripts/lib/common.sh; "
+                                "source findings/scripts/lib/script_checks.sh; run_script_checks", timeout=60)
+    said = out + err
+    expected = ("SC2318", "'os' imported but unused", "README.md:1: docs/gone.md: no such file or folder",
+                "of: shellcheck pyflakes link_check")
+    missing = [text for text in expected if text not in said]
+    if code == 0 or missing:
+        raise Failure(f"run_script_checks on one finding of each kind ended with {code} without saying {missing}:\n"
+                      f"{said}")
+    print("ok: shellcheck, pyflakes and the link check each report their finding, and the stage fails")
+
+
 # remove_tree of scripts/lib/common.sh on a chroot-like tree: this machine's folder "host" bound in as the tree's
 # dev/, a mount inside that, and beside the tree a mount whose path begins with the tree's. The tree's name has the
 # characters that /proc/mounts escapes (\040, \134). Run in a private mount namespace, so no mount outlives it.
@@ -539,6 +575,7 @@ def check_all(arguments, _work_dir):
         check_clang_tidy_progress(box)
         check_fuzzing_progress(box)
         check_package_lists(box)
+        check_script_checks_fail_on_findings(box)
         check_commit_messages(box)
         check_commit_messages_in_git(box)
         check_removal_stops_at_a_mount(box)

@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # The arithmetic (interest/) and the window's behaviour (behaviour/), which need no Qt,
 # cross-built with their tests for other Debian architectures and tested under qemu-user: the
 # interest and the amount text must give the same bits on every architecture the package is
 # built for. Sourced after common.sh and checks.sh, not run.
+: "${repo_root:?cross.sh is sourced after common.sh}"
 
 # 32-bit x86 (doubles in the x87's wide registers), 32-bit and 64-bit ARM, big-endian s390x and
 # little-endian POWER, the last three with fused multiply-add; each has its preset cross-<triplet>.

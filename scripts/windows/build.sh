@@ -7,7 +7,9 @@
 # RFC 3161 time-stamp server for the signatures. Without them nothing is signed.
 # Further arguments go to CMake's configure step of the program (e.g. -DZINS_HARDEN=OFF).
 set -euo pipefail
+# shellcheck source=../lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+# shellcheck source=toolchain.sh
 source "$repo_root/scripts/windows/toolchain.sh"
 
 require_windows_release

@@ -7,7 +7,9 @@
 # Last it prints the program's start-up time and memory under wine beside those of a bare window,
 # as figures that pass or fail nothing. Run scripts/windows/build.sh first.
 set -euo pipefail
+# shellcheck source=../lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+# shellcheck source=toolchain.sh
 source "$repo_root/scripts/windows/toolchain.sh"
 
 require_windows_release
