@@ -12,7 +12,7 @@ if ! have_display; then
 fi
 
 ensure_packages "${program_packages[@]}"
-build_dir="$repo_root/build/app"
-echo "Building the calculator in ${build_dir#"$repo_root"/} ..."
-build_project "$build_dir" app
+echo "Building the calculator ..."
+declare build_dir
+build_project build_dir app
 exec_program "$build_dir/window/zinsberechnung"

@@ -88,15 +88,15 @@ stage "shellcheck and pyflakes on the scripts, and the docs' links (findings are
 if runs_here scripts; then run_script_checks; else not_run; fi
 
 stage "Main build (g++, Release) and every test"
-build_dir="$repo_root/build/test"
 # Tests and benchmarks asked for by name: a missing package of theirs fails the build.
-build_project "$build_dir" test
+declare build_dir
+build_project build_dir test
 test_project test
 
 stage "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"
 if runs_here sanitizers; then run_sanitized_tests; else not_run; fi
 
-stage "The arithmetic and the behaviour cross-built and tested under qemu-user (${cross_triplets[*]})"
+stage "The arithmetic and the behaviour cross-built and tested under qemu-user, one architecture a preset"
 if runs_here cross; then run_cross_architecture_tests; else not_run; fi
 
 stage "Fuzzing (libFuzzer, 30 s per target)"

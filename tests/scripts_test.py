@@ -231,13 +231,14 @@ def check_clang_tidy_progress(box):
 def check_fuzzing_progress(box):
     """Prints the runs so far after each round of a few seconds, and stops on a fuzzer that fails."""
     box.reset()
-    box.stand_in("cmake")
+    fuzz_build = writable_folder(box, "build/fuzz")
+    box.stand_in("cmake", f'echo "-- Build files have been written to: {fuzz_build}"')
     for target in ("read_number", "amount_text"):
         corpus = os.path.join(box.dir, "interest/fuzz/corpus", target)
         os.makedirs(corpus, exist_ok=True)
         with open(os.path.join(corpus, "seed"), "w", encoding="utf-8") as seed:
             seed.write("1")
-    fuzzers = os.path.join(writable_folder(box, "build/fuzz"), "interest/fuzz")
+    fuzzers = os.path.join(fuzz_build, "interest/fuzz")
     box.stand_in("read_number_fuzz", 'echo "stat::number_of_executed_units: 1000"', fuzzers)
     box.stand_in("amount_text_fuzz", 'echo "stat::number_of_executed_units: 300"', fuzzers)
     code, out, err, _ = box.run(checks("run_fuzzers 15"), {"TMPDIR": box.tmp})

@@ -46,8 +46,8 @@ make_scratch_folder() {
 # ctest: every GoogleTest case, whose names are Suite.Case. The tests of the real program and of
 # the package run the main build's program, not a sanitized one, and are left to that build.
 run_sanitized_tests() {
-    local build_dir=$repo_root/build/sanitize
-    build_project "$build_dir" sanitize
+    local build_dir
+    build_project build_dir sanitize
     test_project sanitize
 }
 
@@ -57,8 +57,8 @@ run_sanitized_tests() {
 # is. Fails on any crash, sanitizer report or broken invariant, and leaves the input that did it in
 # the printed folder of the build.
 run_fuzzers() {
-    local seconds=$1 round=5 build_dir=$repo_root/build/fuzz
-    build_project "$build_dir" fuzz
+    local seconds=$1 round=5 build_dir
+    build_project build_dir fuzz
     local work target i targets=(read_number amount_text) runs=() seeds=() found=$build_dir/found
     make_scratch_folder work
     remove_tree "$found"

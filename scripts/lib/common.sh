@@ -140,23 +140,45 @@ windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl zip)
 # shellcheck disable=SC2034  # read by the scripts that source this file
 windows_test_packages=(wine wine64 locales msitools openssl)
 
-# Configures the given folder with the given preset of CMakePresets.json, with further CMake options
-# after it (values only known at run time), and builds it. CMake's configure report goes to
-# configure.log in that folder and shows only if configuring fails: it has lines such as "Could NOT
-# find XKB" that read like faults and are none.
-# Usage: build_project BUILD_DIR PRESET [CMAKE_OPTIONS...]
-build_project() {
-    local build_dir=$1 preset=$2
+# Configures the given preset of CMakePresets.json in the folder the preset names, with further
+# CMake options after it (values only known at run time), and puts that folder into the variable of
+# the given name, as CMake reports it. CMake's configure report goes to configure.log in that folder
+# and shows only if configuring fails: it has lines such as "Could NOT find XKB" that read like
+# faults and are none.
+# Usage: configure_preset FOLDER_VARIABLE PRESET [CMAKE_OPTIONS...]
+configure_preset() {
+    local folder_variable=$1 preset=$2 report folder
     shift 2
-    mkdir -p "$build_dir"
-    echo "Configuring ${build_dir#"$repo_root"/} (CMake's report: ${build_dir#"$repo_root"/}/configure.log)"
-    if ! cmake -S "$repo_root" -B "$build_dir" --preset "$preset" "$@" >"$build_dir/configure.log" 2>&1
-    then
-        cat "$build_dir/configure.log" >&2
-        echo "CMake could not configure ${build_dir#"$repo_root"/}; its report is above." >&2
+    report=$(mktemp)
+    echo "Configuring the preset $preset"
+    if ! (cd "$repo_root" && cmake --preset "$preset" "$@") >"$report" 2>&1; then
+        cat "$report" >&2
+        rm -f "$report"
+        echo "CMake could not configure the preset $preset; its report is above." >&2
         exit 1
     fi
-    cmake --build "$build_dir" --parallel "$(nproc)"
+    folder=$(sed -n 's/^-- Build files have been written to: //p' "$report")
+    if [ ! -d "$folder" ]; then
+        cat "$report" >&2
+        rm -f "$report"
+        echo "CMake's report above names no build folder for the preset $preset." >&2
+        exit 1
+    fi
+    mv "$report" "$folder/configure.log"
+    echo "Configured ${folder#"$repo_root"/} (CMake's report: ${folder#"$repo_root"/}/configure.log)"
+    printf -v "$folder_variable" '%s' "$folder"
+}
+
+# Builds what the given build preset names, on every core.
+build_preset() {
+    (cd "$repo_root" && cmake --build --preset "$1" --parallel "$(nproc)")
+}
+
+# Both: configures the preset and builds it, and puts its folder into the named variable.
+# Usage: build_project FOLDER_VARIABLE PRESET [CMAKE_OPTIONS...]
+build_project() {
+    configure_preset "$@"
+    build_preset "$2"
 }
 
 # Runs the tests of the given test preset of CMakePresets.json, on every core.

@@ -25,9 +25,9 @@ if [ ! -f "$exe" ] || [ -z "$msi" ]; then
 fi
 
 qt_prefix=$("$repo_root/scripts/windows/build_qt.sh")
-build_dir=$repo_root/build/windows/tests
 # The preset's emulator runs each test program whole under wine; a build starts no wine.
-build_project "$build_dir" windows-tests -DCMAKE_PREFIX_PATH="$qt_prefix"
+declare build_dir
+build_project build_dir windows-tests -DCMAKE_PREFIX_PATH="$qt_prefix"
 
 cd "$repo_root"
 echo "The exe's resources and manifest"
