@@ -316,9 +316,9 @@ def check_script_checks_fail_on_findings(box):
     """shellcheck, pyflakes and the link check each run to their end, and a finding of any fails the stage."""
     box.reset()
     repo = os.path.join(box.dir, "findings")
-    for name in ("common.sh", "script_checks.sh", "check_links.py"):
-        os.makedirs(os.path.join(repo, "scripts/lib"), exist_ok=True)
-        shutil.copy(os.path.join(SCRIPTS, "lib", name), os.path.join(repo, "scripts/lib", name))
+    for name in ("lib/common.sh", "lib/script_checks.sh", "libexec/check_links.py"):
+        os.makedirs(os.path.dirname(os.path.join(repo, "scripts", name)), exist_ok=True)
+        shutil.copy(os.path.join(SCRIPTS, name), os.path.join(repo, "scripts", name))
     for name, text in FINDINGS.items():
         os.makedirs(os.path.dirname(os.path.join(repo, name)), exist_ok=True)
         with open(os.path.join(repo, name), "w", encoding="utf-8") as out:
