@@ -34,6 +34,8 @@
 #
 # Usage: scripts/fresh_debian.sh [RELEASE...]   (default: bookworm trixie, i.e. Debian 12 and 13)
 set -euo pipefail
+# A function whose output is taken with $(...), such as new_system, stops at its first failure too.
+shopt -s inherit_errexit
 # shellcheck source-path=SCRIPTDIR source=lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
@@ -442,7 +444,8 @@ run_release() {
 # copied where zins-fresh may read it, since the checkout may be in root's home; the commit under test as a git
 # bundle, for the clones; and the systems. Owned by zins-fresh, where it makes and runs them.
 prepare_work_folder() {
-    mkdir "$work/tools" "$work/source"
+    mkdir "$work/tools"
+    mkdir -m 0700 "$work/source"
     (cd "$repo_root" && cp --parents --recursive scripts/libexec/enter_system.sh tests/__init__.py tests/support \
         tests/window_shows.py "$work/tools/")
     git -C "$repo_root" bundle create --quiet "$work/source/zinsberechnung.bundle" HEAD
@@ -465,6 +468,8 @@ main() {
     commit=$(git -C "$repo_root" rev-parse HEAD)
     mkdir -p "$cache"
     work=$(mktemp -d "${TMPDIR:-/var/tmp}/zins-fresh-XXXXXX")
+    # mmdebstrap's user namespace, whose root is no zins-fresh, makes its temporary system in here.
+    chmod 0711 "$work"
     trap cleanup EXIT
     trap 'exit 130' INT TERM
     choose_how_systems_run

@@ -651,6 +651,21 @@ def check_base_of_takes_its_release(box):
         print(f"ok: base_of bookworm with {what}: {os.path.basename(base)}, made by mmdebstrap for bookworm")
 
 
+def check_new_system_stops_without_a_base(box):
+    """Where mmdebstrap cannot make the base, new_system, whose output is taken with $(...), fails and unpacks
+    nothing: bash runs such a function without set -e unless told to inherit it."""
+    box.reset()
+    box.stand_in("mmdebstrap", 'echo "E: mmdebstrap cannot make it" >&2; exit 1')
+    box.stand_in("tar")
+    state = writable_folder(box, "fresh-state")
+    code, out, err, _ = box.run(fresh(f"state={state} work={box.tmp} mirror=http://mirror.invalid/debian "
+                                      "base_mode=unshare; root=$(new_system bookworm bookworm-build); "
+                                      "echo \"made $root\""))
+    if code == 0 or "made " in out or "tar" in box.called() or "mmdebstrap of bookworm failed" not in err:
+        raise Failure(f"new_system without a base ended with {code}, called {box.called()}, and said: {out}{err}")
+    print(f"ok: new_system without a base fails (exit code {code}) and unpacks nothing")
+
+
 def check_subordinate_ids(box):
     """The block of subordinate ids for the systems' user starts above every block in the file, never below 100000."""
     cases = (  # what, the file's lines or None for no file, the first id expected
@@ -752,6 +767,7 @@ def check_all(arguments, _work_dir):
         check_commit_messages_in_git(box)
         check_removal_stops_at_a_mount(box)
         check_base_of_takes_its_release(box)
+        check_new_system_stops_without_a_base(box)
         check_subordinate_ids(box)
         check_fresh_user_made_once(box)
         check_release_wait(box)
