@@ -444,8 +444,7 @@ run_release() {
 # copied where zins-fresh may read it, since the checkout may be in root's home; the commit under test as a git
 # bundle, for the clones; and the systems. Owned by zins-fresh, where it makes and runs them.
 prepare_work_folder() {
-    mkdir "$work/tools"
-    mkdir -m 0700 "$work/source"
+    mkdir "$work/tools" "$work/source"
     (cd "$repo_root" && cp --parents --recursive scripts/libexec/enter_system.sh tests/__init__.py tests/support \
         tests/window_shows.py "$work/tools/")
     git -C "$repo_root" bundle create --quiet "$work/source/zinsberechnung.bundle" HEAD
@@ -468,7 +467,8 @@ main() {
     commit=$(git -C "$repo_root" rev-parse HEAD)
     mkdir -p "$cache"
     work=$(mktemp -d "${TMPDIR:-/var/tmp}/zins-fresh-XXXXXX")
-    # mmdebstrap's user namespace, whose root is no zins-fresh, makes its temporary system in here.
+    # Others may enter, not list it: mmdebstrap's user namespace, whose root is no zins-fresh, makes its temporary
+    # system in here, and tester reads the bundle of the commit. Nothing in it is secret.
     chmod 0711 "$work"
     trap cleanup EXIT
     trap 'exit 130' INT TERM
