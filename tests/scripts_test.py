@@ -657,7 +657,7 @@ def check_new_system_stops_without_a_base(box):
     box.reset()
     box.stand_in("mmdebstrap", 'echo "E: mmdebstrap cannot make it" >&2; exit 1')
     box.stand_in("tar")
-    state = writable_folder(box, "fresh-state")
+    state = writable_folder(box, "fresh-state-without-bases")
     code, out, err, _ = box.run(fresh(f"state={state} work={box.tmp} mirror=http://mirror.invalid/debian "
                                       "base_mode=unshare; root=$(new_system bookworm bookworm-build); "
                                       "echo \"made $root\""))
