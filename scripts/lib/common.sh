@@ -129,8 +129,9 @@ windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl zip)
 
 # What its tests (scripts/windows/test.sh) need besides: wine, 64-bit only, and the German locale's
 # sources, which wine needs compiled to give a Windows program German regional settings; msitools
-# and openssl to read the MSIs and to make the throwaway certificate the signatures are tested with.
-windows_test_packages=(wine wine64 locales msitools openssl)
+# and openssl to read the MSIs and to make the throwaway certificate the signatures are tested with;
+# fontTools to give the test prefixes Liberation Sans under Arial's names.
+windows_test_packages=(wine wine64 locales msitools openssl python3-fonttools)
 
 # Configures the given folder with the given preset of CMakePresets.json, with further CMake options
 # after it (values only known at run time), and builds it. CMake's configure report goes to
