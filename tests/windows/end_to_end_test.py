@@ -17,19 +17,19 @@ from tests.support.runner import Failure, require_tools, run_checks, step
 from tests.support.x11 import type_calculation, window_geometry
 from tests.windows.arial import TextMetrics
 from tests.windows.wine import DEFAULT_DPI, INTERNATIONAL_KEY, WinePrefix
-from tests.windows.wine_window import CONTROLS, TOOLS, WineWindow, wait_until
+from tests.windows.wine_window import CONTROLS, LABELS, TOOLS, WineWindow, wait_until
 from tests.windows.window_pixels import Screenshot
 
-# The texts set in Arial, (left, top, width, height) of the box they are drawn in at 100 %, the text,
-# Liberation Sans's style and the size in points, as window/form.cpp sets them. A box's text is
-# drawn inside its frame, which a margin of INSIDE_FRAME leaves out.
+# The texts set in Arial after the calculation, with Liberation Sans's style and the size in points,
+# as window/form.cpp sets them. A box's text is drawn inside its frame, which a margin of
+# INSIDE_FRAME leaves out.
 ARIAL_TEXTS = {
-    "lblUeberschrift": ((16, 8, 217, 33), "Zinsberechnung", "Bold", 12),
-    "lblKapital": ((16, 56, 145, 25), "Kapital", "Regular", 9.75),
-    "lblZinssatz": ((16, 96, 145, 25), "Zinssatz", "Regular", 9.75),
-    "lblTage": ((16, 128, 145, 25), "Tage", "Regular", 9.75),
-    "lblZinsen": ((16, 208, 145, 25), "Zinsen", "Regular", 9.75),
-    "txtZinsen": (CONTROLS["txtZinsen"], "12,50 €", "Regular", 9.75),
+    "lblUeberschrift": ("Zinsberechnung", "Bold", 12),
+    "lblKapital": ("Kapital", "Regular", 9.75),
+    "lblZinssatz": ("Zinssatz", "Regular", 9.75),
+    "lblTage": ("Tage", "Regular", 9.75),
+    "lblZinsen": ("Zinsen", "Regular", 9.75),
+    "txtZinsen": ("12,50 €", "Regular", 9.75),
 }
 # The buttons' texts come in the dialog font; only that they are whole is checked.
 BUTTON_TEXTS = {"cmdBerechnen": "Neu Berechnen", "cmdEnde": "Ende"}
@@ -96,8 +96,9 @@ def check_texts_drawn(program, percent, screenshots):
         os.makedirs(screenshots, exist_ok=True)
         shot.save_png(os.path.join(screenshots, f"window-{percent}.png"))
     widths = []
-    texts = [(name, scaled(program, box, INSIDE_FRAME if name in CONTROLS else 0), text, style, points)
-             for name, (box, text, style, points) in ARIAL_TEXTS.items()]
+    texts = [(name, scaled(program, CONTROLS[name], INSIDE_FRAME) if name in CONTROLS else
+              scaled(program, LABELS[name]), text, style, points)
+             for name, (text, style, points) in ARIAL_TEXTS.items()]
     texts += [(name, scaled(program, CONTROLS[name], INSIDE_FRAME), text, None, None)
               for name, text in BUTTON_TEXTS.items()]
     for name, box, text, style, points in texts:

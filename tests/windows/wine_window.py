@@ -25,6 +25,14 @@ CONTROLS = {
     "txtZinsen": (200, 208, 169, 25),
     "cmdEnde": (368, 264, 113, 41),
 }
+# The labels, likewise.
+LABELS = {
+    "lblUeberschrift": (16, 8, 217, 33),
+    "lblKapital": (16, 56, 145, 25),
+    "lblZinssatz": (16, 96, 145, 25),
+    "lblTage": (16, 128, 145, 25),
+    "lblZinsen": (16, 208, 145, 25),
+}
 # A point of the client area outside every control: a click there only activates the window.
 EMPTY_SPOT = (8, 316)
 TOOLS = {"xdotool": "xdotool", "xclip": "xclip"}  # command -> Debian package

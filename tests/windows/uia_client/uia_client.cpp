@@ -1,7 +1,8 @@
 // What a screen reader gets from a window through UI Automation, printed for the tests under wine:
 //
 //   uia_client.exe tree TITLE        the element tree of each visible top-level window titled TITLE
-//   uia_client.exe focus             the element that has the keyboard focus
+//   uia_client.exe focus TITLE       the same, of the descendants only those with the keyboard focus
+//                                    (wine 10's GetFocusedElement gives the desktop)
 //   uia_client.exe listen TITLE SECONDS
 //                                    the notifications raised by the window titled TITLE, for SECONDS
 //
@@ -180,13 +181,24 @@ void printElement(IUIAutomationElement* element, int depth) {
     write(line + '\n');
 }
 
-// The element, then its children, depth first.
-void printTree(IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth) {
-    printElement(element, depth);
+bool hasKeyboardFocus(IUIAutomationElement* element) {
+    VARIANT focused;
+    VariantInit(&focused);
+    check(element->GetCurrentPropertyValueEx(UIA_HasKeyboardFocusPropertyId, FALSE, &focused),
+          "IUIAutomationElement::GetCurrentPropertyValueEx(HasKeyboardFocus)");
+    const bool result = focused.vt == VT_BOOL && focused.boolVal != VARIANT_FALSE;
+    VariantClear(&focused);
+    return result;
+}
+
+// The element, then its children, depth first; with focusedOnly, of the descendants only those with
+// the keyboard focus, which takes a fraction of the calls.
+void printTree(IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth, bool focusedOnly) {
+    if (depth == 0 || !focusedOnly || hasKeyboardFocus(element)) printElement(element, depth);
     Com<IUIAutomationElement> child;
     check(walker->GetFirstChildElement(element, child.put()), "IUIAutomationTreeWalker::GetFirstChildElement");
     while (child) {
-        printTree(walker, child.get(), depth + 1);
+        printTree(walker, child.get(), depth + 1, focusedOnly);
         Com<IUIAutomationElement> next;
         check(walker->GetNextSiblingElement(child.get(), next.put()), "IUIAutomationTreeWalker::GetNextSiblingElement");
         child.swap(next);
@@ -214,7 +226,7 @@ std::vector<HWND> windowsTitled(const std::wstring& title) {
     return search.found;
 }
 
-void printWindows(IUIAutomation* automation, const std::wstring& title) {
+void printWindows(IUIAutomation* automation, const std::wstring& title, bool focusedOnly) {
     // The raw view, from the true condition, which is all wine 10 walks: each line says whether the
     // element is also one of the control view Narrator walks.
     Com<IUIAutomationCondition> everything;
@@ -225,15 +237,8 @@ void printWindows(IUIAutomation* automation, const std::wstring& title) {
         Com<IUIAutomationElement> element;
         check(automation->ElementFromHandle(window, element.put()), "IUIAutomation::ElementFromHandle");
         write("window\n");
-        printTree(walker.get(), element.get(), 0);
+        printTree(walker.get(), element.get(), 0, focusedOnly);
     }
-}
-
-void printFocus(IUIAutomation* automation) {
-    Com<IUIAutomationElement> focused;
-    check(automation->GetFocusedElement(focused.put()), "IUIAutomation::GetFocusedElement");
-    if (!focused) throw ComFailure{"IUIAutomation::GetFocusedElement gave no element", E_POINTER};
-    printElement(focused.get(), 0);
 }
 
 // Prints each notification as it comes, on the thread UI Automation calls it on.
@@ -292,7 +297,7 @@ void listen(IUIAutomation* automation, const std::wstring& title, double seconds
 }
 
 int usage() {
-    std::fputs("usage: uia_client.exe tree TITLE | focus | listen TITLE SECONDS\n", stderr);
+    std::fputs("usage: uia_client.exe tree TITLE | focus TITLE | listen TITLE SECONDS\n", stderr);
     return 2;
 }
 
@@ -302,15 +307,14 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
     const std::wstring& command = args[0];
-    const bool known = (command == L"tree" && args.size() == 2) || (command == L"focus" && args.size() == 1) ||
+    const bool known = (command == L"tree" && args.size() == 2) || (command == L"focus" && args.size() == 2) ||
                        (command == L"listen" && args.size() == 3);
     if (!known) return usage();
     try {
         check(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), "CoInitializeEx");
         {
             Com<IUIAutomation> automation = newAutomation();
-            if (command == L"tree") printWindows(automation.get(), args[1]);
-            if (command == L"focus") printFocus(automation.get());
+            if (command == L"tree" || command == L"focus") printWindows(automation.get(), args[1], command == L"focus");
             if (command == L"listen") listen(automation.get(), args[1], std::wcstod(args[2].c_str(), nullptr));
         }
         CoUninitialize();
