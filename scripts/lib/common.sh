@@ -122,16 +122,16 @@ cross_packages=(g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
     g++-powerpc64le-linux-gnu googletest qemu-user-static)
 
 # What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
-# compiler with posix threads, ninja for Qt's build, and wixl for the MSI installer (dpkg-source,
-# for Debian's Qt source with its patches, comes with the program's dpkg-dev), zip, and osslsigncode
-# for the signing when a certificate is given.
-windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl zip)
+# compiler with posix threads, ninja for Qt's build, wixl and msitools (msibuild) for the MSI
+# installer (dpkg-source, for Debian's Qt source with its patches, comes with the program's dpkg-dev),
+# zip, and osslsigncode for the signing when a certificate is given.
+windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl msitools zip)
 
 # What its tests (scripts/windows/test.sh) need besides: wine, 64-bit only, and the German locale's
-# sources, which wine needs compiled to give a Windows program German regional settings; msitools
-# and openssl to read the MSIs and to make the throwaway certificate the signatures are tested with;
-# fontTools to give the test prefixes Liberation Sans under Arial's names.
-windows_test_packages=(wine wine64 locales msitools openssl python3-fonttools)
+# sources, which wine needs compiled to give a Windows program German regional settings; openssl to
+# make the throwaway certificate the signatures are tested with; fontTools to give the test prefixes
+# Liberation Sans under Arial's names.
+windows_test_packages=(wine wine64 locales openssl python3-fonttools)
 
 # Configures the given folder with the given preset of CMakePresets.json, with further CMake options
 # after it (values only known at run time), and builds it. CMake's configure report goes to

@@ -39,6 +39,8 @@ echo "The downloads' checksums"
     && for file in zinsberechnung.exe "${msi##*/}" "$(basename "${msi%.msi}").zip"; do
         grep -q "  $file\$" SHA256SUMS || { echo "SHA256SUMS lacks $file" >&2; exit 1; }
     done)
+echo "build.sh's refusal of signing files it cannot use"
+/usr/bin/python3 -B -m tests.windows.signing_files_test "$repo_root/scripts/windows/build.sh"
 echo "Unit and widget tests under wine"
 /usr/bin/python3 -B -m tests.windows.run_tests "$build_dir"
 echo "The program under wine, at 100, 150 and 200 %"
