@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the main build with g++,
-# then the unit and widget tests under sanitizers, the cross-architecture tests, the fuzzers for a
-# bounded time, clang-tidy and clazy, and last, on Debian 13, the Windows build with its tests under wine.
+# Installs what is missing, builds everything and runs every test: the docs' links, the main build
+# with g++, then the unit and widget tests under sanitizers, the cross-architecture tests, the fuzzers
+# for a bounded time, clang-tidy and clazy, and last, on Debian 13, the Windows build with its tests
+# under wine.
 #
-# ZINS_SKIP_STAGES (blank-separated, of: sanitizers cross fuzzing clang-tidy clazy windows) leaves stages
-# to another release; scripts/fresh_debian.sh uses it so that no check runs twice in one CI run.
+# ZINS_SKIP_STAGES (blank-separated, of the names in skippable_stages below) leaves stages to another
+# release; scripts/fresh_debian.sh uses it so that no check runs twice in one CI run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
@@ -12,16 +13,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/cross.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/windows/toolchain.sh"
 
+# The stages that ZINS_SKIP_STAGES may name, in the order they run; the main build always runs.
+skippable_stages=(scripts sanitizers cross fuzzing clang-tidy clazy windows)
 read -r -a skipped <<<"${ZINS_SKIP_STAGES:-}"
 for name in "${skipped[@]}"; do
-    case $name in
-        sanitizers | cross | fuzzing | clang-tidy | clazy | windows) ;;
-        *)
-            echo "ZINS_SKIP_STAGES names '$name', which is no stage that can be skipped" \
-                "(sanitizers cross fuzzing clang-tidy clazy windows)." >&2
-            exit 2
-            ;;
-    esac
+    if [[ " ${skippable_stages[*]} " != *" $name "* ]]; then
+        echo "ZINS_SKIP_STAGES names '$name', which is no stage that can be skipped" \
+            "(${skippable_stages[*]})." >&2
+        exit 2
+    fi
 done
 if [[ " ${skipped[*]} " == *" fuzzing "* && " ${skipped[*]} " != *" clang-tidy "* ]]; then
     echo "ZINS_SKIP_STAGES: clang-tidy reads the fuzz targets' build, so skipping fuzzing needs clang-tidy skipped too." >&2
@@ -76,6 +76,9 @@ stop_windows_qt() {
     fi
 }
 exit_actions+=(stop_windows_qt)
+
+stage "The docs' links"
+if runs_here scripts; then /usr/bin/python3 "$repo_root/scripts/lib/check_links.py" "$repo_root"; else not_run; fi
 
 stage "Main build (g++, Release) and every test"
 build_dir="$repo_root/build/test"

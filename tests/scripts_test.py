@@ -273,7 +273,8 @@ def check_program_start_is_quiet(box, built_program):
 
 
 def check_package_lists(box):
-    """Each package is named once in what scripts/test.sh installs, and the README's install lines name the same."""
+    """Each package is named once in what scripts/test.sh installs, and the install lines of docs/building.md name
+    the same."""
     box.reset()
     _, out, _, _ = box.run('source scripts/lib/common.sh; echo "${program_packages[*]}"; echo "${test_packages[*]}"; '
                            'echo "${check_packages[*]}"; echo "${cross_packages[*]}"; '
@@ -283,13 +284,13 @@ def check_package_lists(box):
     twice = sorted({package for package in every if every.count(package) > 1})
     if len(lists) != 6 or twice:
         raise Failure(f"the package lists of common.sh name {twice} twice: {out}")
-    with open(os.path.join(os.path.dirname(SCRIPTS), "README.md"), encoding="utf-8") as readme:
-        text = readme.read().replace("\\\n", " ")
-    in_readme = [line.split("apt-get install", 1)[1].split() for line in text.splitlines()
-                 if line.startswith("sudo apt-get install")]
-    if in_readme != lists:
-        raise Failure(f"the README's install lines name {in_readme}, scripts/lib/common.sh {lists}")
-    print(f"ok: {len(every)} packages, each named once, and the README names the same")
+    with open(os.path.join(os.path.dirname(SCRIPTS), "docs", "building.md"), encoding="utf-8") as page:
+        text = page.read().replace("\\\n", " ")
+    in_page = [line.split("apt-get install", 1)[1].split() for line in text.splitlines()
+               if line.startswith("sudo apt-get install")]
+    if in_page != lists:
+        raise Failure(f"the install lines of docs/building.md name {in_page}, scripts/lib/common.sh {lists}")
+    print(f"ok: {len(every)} packages, each named once, and docs/building.md names the same")
 
 
 # remove_tree of scripts/lib/common.sh on a chroot-like tree: this machine's folder "host" bound in as the tree's

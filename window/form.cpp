@@ -73,6 +73,9 @@ Form::Form(QWidget* parent) : QWidget(parent) {
     installFormAccessibility();
     setObjectName(QStringLiteral("frmZinsen"));
     setFixedSize(kClientSize);
+    // A window of one size: its frame offers minimise and close, and no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     // Created in this order, which is also the order screen readers list them in.
     lblUeberschrift_ = newLabel(this, QStringLiteral("lblUeberschrift"), {16, 8, 217, 33}, ControlFont::heading);

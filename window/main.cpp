@@ -1,11 +1,10 @@
 #include "german_qt_texts.h"
 #include "qt_window.h"
 #include "system_separators.h"
-#ifndef Q_OS_WIN
-#include "wayland_frame.h"
-#endif
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLatin1String>
 #include <QLocale>
 #include <QtGlobal>
 
@@ -30,7 +29,7 @@ int main(int argc, char* argv[]) {
     window.show();
     const int exitCode = QApplication::exec();
 #ifndef Q_OS_WIN
-    if (onWayland()) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Qt's Wayland client, 6.4 and 6.8 alike, can hang for ever in QWaylandDisplay's destructor,
         // which waits for its event thread (QtWaylandClient::EventThread), and any destructor that
         // runs while that thread lives may race it: 11 of 23 exits under weston hung so. The

@@ -2,9 +2,7 @@
 
 #include "program_icon.h"
 #include "utf8_qstring.h"
-#ifndef Q_OS_WIN
-#include "wayland_frame.h"
-#endif
+#include "one_size.h"
 
 #include <QMessageBox>
 
@@ -23,9 +21,7 @@ QtWindow::QtWindow(interest::Separators separators, ScreenReaderLink screenReade
 
 void QtWindow::show() {
     form_.show();
-#ifndef Q_OS_WIN
-    keepFrameFromMaximising(*form_.windowHandle());
-#endif
+    keepOneSize(*form_.windowHandle());
 }
 
 void QtWindow::setWindowCaption(std::string_view caption) { form_.setWindowTitle(toQString(caption)); }

@@ -103,7 +103,7 @@ MESSAGE
 # What building the program needs (dpkg-dev for Debian's hardening flags), and what it needs to look
 # right at run time: its fonts (DejaVu is the sans-serif Qt's buttons fall back to without a
 # desktop), the German texts of Qt's dialogs, and Qt's Wayland platform for Wayland desktops.
-program_packages=(cmake make g++ dpkg-dev qt6-base-dev qt6-translations-l10n fonts-liberation
+program_packages=(cmake make g++ dpkg-dev qt6-base-dev libwayland-dev qt6-translations-l10n fonts-liberation
     fonts-dejavu-core qt6-wayland)
 
 # What the tests need besides: GoogleTest and GoogleMock, Google Benchmark, an X server with the
@@ -111,7 +111,15 @@ program_packages=(cmake make g++ dpkg-dev qt6-base-dev qt6-translations-l10n fon
 # and checks the Debian package.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib xvfb x11-utils xdotool
     xclip desktop-file-utils appstream file python3-pyatspi at-spi2-core dbus qt6ct orca
-    speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential)
+    speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential
+    xdg-desktop-portal xdg-desktop-portal-gnome gsettings-desktop-schemas dconf-gsettings-backend dconf-service
+    libglib2.0-bin dbus-bin)
+# KDE Plasma's compositor for the test under KWin, which runs on Debian 13 (plasma-integration: KWin
+# starts only with it under XDG_CURRENT_DESKTOP=KDE).
+# shellcheck source=/dev/null
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]; then
+    test_packages+=(kwin-wayland plasma-integration)
+fi
 
 # The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
 # Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.

@@ -7,14 +7,14 @@ from tests.support.processes import run, start_announcing
 from tests.support.runner import Failure
 
 
-def start_xvfb(env, work_dir):
+def start_xvfb(env, work_dir, size=(1024, 768)):
     """Starts a private Xvfb server on a display number it picks itself; returns (process, display).
 
     -displayfd lets the server take the first free number and say which, once it accepts clients,
     so tests running side by side never race for one."""
     # -noreset: without it the server rebuilds its keymap whenever its last client leaves.
     xvfb, number = start_announcing(
-        ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
         "Xvfb", env, os.path.join(work_dir, "xvfb.log"))
     return xvfb, f":{number}"
 
