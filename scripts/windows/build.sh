@@ -28,8 +28,8 @@ check_signing_files() {
         fi
     done
     if [ -n "${ZINS_WINDOWS_SIGN_PKCS12:-}" ] && [ -z "${ZINS_WINDOWS_SIGN_PASSWORD_FILE:-}" ]; then
-        echo "${0##*/}: ZINS_WINDOWS_SIGN_PKCS12 names $ZINS_WINDOWS_SIGN_PKCS12, but ZINS_WINDOWS_SIGN_PASSWORD_FILE," \
-            "the file with its password, is not set; nothing was built." >&2
+        echo "${0##*/}: ZINS_WINDOWS_SIGN_PKCS12 names $ZINS_WINDOWS_SIGN_PKCS12, but" \
+            "ZINS_WINDOWS_SIGN_PASSWORD_FILE, the file with its password, is not set; nothing was built." >&2
         exit 1
     fi
     if [ -z "${ZINS_WINDOWS_SIGN_PKCS12:-}" ] && [ -n "${ZINS_WINDOWS_SIGN_PASSWORD_FILE:-}" ]; then

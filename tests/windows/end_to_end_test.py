@@ -116,7 +116,8 @@ def check_texts_drawn(program, percent, screenshots):
         drawn = ink[2] - ink[0]
         if abs(drawn - expected) > INK_WIDTH_TOLERANCE_PX + INK_WIDTH_TOLERANCE * expected:
             raise Failure(f"{program.label}: {name}'s {text!r} is {drawn} pixels wide at {percent} %, where Arial "
-                          f"(Liberation Sans {style}, {points} pt) gives {expected:.1f}: it is drawn in another face, or cut")
+                          f"(Liberation Sans {style}, {points} pt) gives {expected:.1f}: it is drawn in another face, "
+                          f"or cut")
         widths.append(f"{text!r} {drawn}/{expected:.1f}")
     step(f"{program.label}: at {percent} % the texts are whole and of Arial's widths (drawn/Arial's, in pixels): "
          + ", ".join(widths))

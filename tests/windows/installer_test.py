@@ -1,8 +1,8 @@
-"""The MSI installer, its summary information German, and under wine: it installs per machine into Program Files with a Start-menu entry,
-and the installed program calculates; an MSI of a newer version upgrades it, leaving one entry among the
-installed programs, with the new version and the new exe; the older MSI is then refused and changes
-nothing; and the uninstall leaves none of its files, its Start-menu entry or its entry among the
-installed programs.
+"""The MSI installer: its summary information is German; and under wine it installs per machine into
+Program Files with a Start-menu entry, and the installed program calculates; an MSI of a newer
+version upgrades it, leaving one entry among the installed programs, with the new version and the
+new exe; the older MSI is then refused and changes nothing; and the uninstall leaves none of its
+files, its Start-menu entry or its entry among the installed programs.
 
 Usage: python3 -m tests.windows.installer_test MSI EXE NEWER-MSI NEWER-EXE
 (each exe the one its MSI is to install, byte for byte)

@@ -42,8 +42,10 @@ def checks(arguments, work_dir):
     build_sh = os.path.abspath(arguments[0])
     for what, variables, named, file in cases(work_dir):
         try:
-            result = subprocess.run([build_sh], env=clean_env(also_drop=(PKCS12, PASSWORD_FILE), **variables), capture_output=True, text=True,
-                                    stdin=subprocess.DEVNULL, timeout=REFUSAL_TIMEOUT_S)
+            # The caller's own signing variables stay out.
+            env = clean_env(also_drop=(PKCS12, PASSWORD_FILE), **variables)
+            result = subprocess.run([build_sh], env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                    timeout=REFUSAL_TIMEOUT_S)
         except subprocess.TimeoutExpired:
             raise Failure(f"{what}: build.sh was still running after {REFUSAL_TIMEOUT_S} s, building") from None
         said = result.stderr.strip()

@@ -99,8 +99,8 @@ class WineProcess:
         self.stderr_path = os.path.join(prefix.work_dir, f"{label}.stderr")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             # Its own process group, so a time-out ends wine's helper processes with it.
-            self.process = subprocess.Popen(["wine", *self.args], env={**prefix.env, **(env or {})}, cwd=cwd, stdin=subprocess.DEVNULL,
-                                            stdout=out, stderr=err, start_new_session=True)
+            self.process = subprocess.Popen(["wine", *self.args], env={**prefix.env, **(env or {})}, cwd=cwd,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         self.pid = self.process.pid
 
     def output(self):

@@ -6,7 +6,7 @@
 //   uia_client.exe listen TITLE SECONDS
 //                                    the notifications raised by the window titled TITLE, for SECONDS
 //
-// Each element is one line of tab-separated fields (see printElement); `listen` first prints
+// Each element is one line of tab-separated fields (see kProperties); `listen` first prints
 // "handler" and the HRESULT of adding its handler, then one "notification" line for each one heard.
 // Output is UTF-8. Every failure prints what failed with its HRESULT and exits with 1 (2: wrong usage).
 
@@ -18,7 +18,6 @@
 #include <uiautomation.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -52,20 +51,6 @@ public:
 
 private:
     Interface* pointer_ = nullptr;
-};
-
-class Bstr {
-public:
-    Bstr() = default;
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr() { SysFreeString(text_); }
-
-    BSTR* put() { return &text_; }
-    std::wstring text() const { return text_ == nullptr ? std::wstring() : std::wstring(text_, SysStringLen(text_)); }
-
-private:
-    BSTR text_ = nullptr;
 };
 
 // A failed call, with its HRESULT, which main prints.
@@ -314,7 +299,9 @@ int wmain(int argc, wchar_t** argv) {
         check(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), "CoInitializeEx");
         {
             Com<IUIAutomation> automation = newAutomation();
-            if (command == L"tree" || command == L"focus") printWindows(automation.get(), args[1], command == L"focus");
+            if (command == L"tree" || command == L"focus") {
+                printWindows(automation.get(), args[1], command == L"focus");
+            }
             if (command == L"listen") listen(automation.get(), args[1], std::wcstod(args[2].c_str(), nullptr));
         }
         CoUninitialize();
