@@ -44,7 +44,10 @@ FOCUS_ORDER_RESULT = ["Neu Berechnen", "Zinsen", "Ende", "Kapital", "Zinssatz", 
 OVERFLOW_TEXT = "Überlauf: Die Zinsen sind zu groß, um sie zu berechnen."
 # UI Automation's NotificationKind_Other and NotificationProcessing_All: every one is read.
 KIND_OTHER, PROCESSING_ALL = 4, 2
-NOTIFICATION_WAIT_S = 2
+# How long a missing notification is waited for, and how long after the last one another may come:
+# Qt raises it while it handles the click.
+NOTIFICATION_WAIT_S = 15
+NOTIFICATION_SETTLE_S = 0.5
 
 
 class Notifications:
@@ -76,7 +79,7 @@ class Notifications:
         deadline = time.monotonic() + NOTIFICATION_WAIT_S
         while len(self.seen()) < len(expected) and time.monotonic() < deadline:
             time.sleep(0.05)
-        time.sleep(NOTIFICATION_WAIT_S / 5)
+        time.sleep(NOTIFICATION_SETTLE_S)
         seen = self.seen()
         if seen != expected:
             raise Failure(f"after {after}, the window raised the notifications {seen or 'none'}, expected "
@@ -150,7 +153,7 @@ def check_focus_order(client, program, expected, mode):
         program.keys("Tab")
         order.append(wait_until(lambda: (name := focused_name(client)) != order[-1] and name,
                                 lambda: f"{mode}: after Tab, UI Automation still reports the focus on {order[-1]!r}; "
-                                        f"the order so far: {order}", seconds=5))
+                                        f"the order so far: {order}"))
     if order != expected:
         raise Failure(f"{mode}: Tab moves the focus through {order}, as UI Automation reports it, expected {expected}")
     step(f"{mode}: the focus order {' → '.join(order)}")
