@@ -43,6 +43,9 @@ not_run() {
 }
 
 packages=("${program_packages[@]}" "${test_packages[@]}" "${check_packages[@]}")
+if kwin_tested_here; then
+    packages+=("${kwin_test_packages[@]}")
+fi
 if runs_here cross; then
     packages+=("${cross_packages[@]}")
 fi

@@ -3,8 +3,8 @@
 Xvfb, with XDG_CURRENT_DESKTOP=KDE as a Plasma session sets it.
 
 KWin draws the frame itself and offers no maximise for a window whose minimum and maximum sizes are equal,
-but its window menu's More Actions → Fullscreen is there for every window. After it the window must keep its
-size and look, the program must have asked for no maximised or full-screen state, and it must run on; then
+but its window menu's More Actions → Fullscreen is there for every window. After it the window must be as
+and where it was, the program must have asked for no maximised or full-screen state, and it must run on; then
 Alt+F4, KWin's close, ends it with exit code 0.
 
 KWin is tested where the project installs it, on Debian 13; elsewhere the test is skipped.
@@ -109,8 +109,8 @@ def checks(arguments, work_dir):
         wrong = []
         if program.process.poll() is not None:
             wrong.append(f"zinsberechnung ended: {program.said()}")
-        if now is None or now[2:] != rectangle[2:]:
-            wrong.append(f"the window changed its size from {rectangle} to {now} (see {after.path})")
+        if now != rectangle:
+            wrong.append(f"the window moved or changed its size from {rectangle} to {now} (see {after.path})")
         elif client_pixels(after, now) != client_pixels(before, rectangle):
             wrong.append(f"the window looks different (see {after.path} against {before.path})")
         for request in SIZE_REQUESTS:
@@ -118,9 +118,8 @@ def checks(arguments, work_dir):
                 wrong.append(f"the program asked {request} {len(asked)} time(s)")
         if wrong:
             raise Failure("KWin: after Fullscreen, " + "; ".join(wrong))
-        place = "where it was" if now == rectangle else f"moved by KWin to {now[:2]}"
-        step(f"KWin: after Fullscreen the window keeps its size {now[2:]} and looks as before, {place}; "
-             f"the program asked to leave full screen {len(requests_of(log, 'unset_fullscreen'))} time(s)")
+        step(f"KWin: after Fullscreen the window is as and where it was; the program asked to leave full screen "
+             f"{len(requests_of(log, 'unset_fullscreen'))} time(s)")
         run("xdotool", "key", "alt+F4", env=session.env)
         program.expect_exit_code_0("Alt+F4")
     finally:

@@ -190,10 +190,15 @@ def check_run_on_wayland_without_sudo(box):
     box.stand_in("cmake", "exit 1")
     result = box.run("scripts/run.sh", {"WAYLAND_DISPLAY": "wayland-0"})
     expect_guidance("scripts/run.sh on Wayland, packages missing, no sudo", result,
-                    ("apt-get install cmake make g++ dpkg-dev qt6-base-dev qt6-translations-l10n fonts-liberation "
-                     "fonts-dejavu-core qt6-wayland\n",))
+                    (f"apt-get install {program_packages()}\n",))
     if "cmake" in box.called():
         raise Failure("scripts/run.sh ran cmake although it could not install what the build needs")
+
+
+def program_packages():
+    """What the program needs, as scripts/lib/common.sh lists it."""
+    return subprocess.run(["bash", "-c", 'source scripts/lib/common.sh && echo "${program_packages[*]}"'],
+                          cwd=os.path.dirname(SCRIPTS), check=True, capture_output=True, text=True).stdout.strip()
 
 
 def checks(function):
@@ -277,12 +282,12 @@ def check_package_lists(box):
     the same."""
     box.reset()
     _, out, _, _ = box.run('source scripts/lib/common.sh; echo "${program_packages[*]}"; echo "${test_packages[*]}"; '
-                           'echo "${check_packages[*]}"; echo "${cross_packages[*]}"; '
+                           'echo "${kwin_test_packages[*]}"; echo "${check_packages[*]}"; echo "${cross_packages[*]}"; '
                            'echo "${windows_packages[*]}"; echo "${windows_test_packages[*]}"')
     lists = [line.split() for line in out.splitlines()]
     every = [package for packages in lists for package in packages]
     twice = sorted({package for package in every if every.count(package) > 1})
-    if len(lists) != 6 or twice:
+    if len(lists) != 7 or twice:
         raise Failure(f"the package lists of common.sh name {twice} twice: {out}")
     with open(os.path.join(os.path.dirname(SCRIPTS), "docs", "building.md"), encoding="utf-8") as page:
         text = page.read().replace("\\\n", " ")

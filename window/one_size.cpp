@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QResizeEvent>
 #include <QSize>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -23,23 +24,33 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_) return QObject::eventFilter(watched, event);
         // A compositor's full-screen size reaches the window after its state; the window keeps its size.
-        if (watched == &window_ && event->type() == QEvent::Resize && fixedSize(window_) &&
+        if (event->type() == QEvent::Resize && fixedSize(window_) &&
             static_cast<QResizeEvent*>(event)->size() != window_.minimumSize()) {
             window_.resize(window_.minimumSize());
             return true;
+        }
+        // The window draws itself in this update: the state goes back once that is done.
+        if (event->type() == QEvent::UpdateRequest && takeBackPending_) {
+            takeBackPending_ = false;
+            QTimer::singleShot(0, this, [this] { window_.setWindowStates(window_.windowStates() & ~kOtherSizes); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Not at once: KWin shows a full-screen window at the screen's corner once the window has drawn
+    // itself in that state, and puts it back where it was only when asked to leave it after that.
+    // Minimised stays: a window of one size can be minimised.
     void takeBackOtherSizes() {
-        const Qt::WindowStates states = window_.windowStates();
-        // Minimised stays: a window of one size can be minimised.
-        if ((states & kOtherSizes) != 0) window_.setWindowStates(states & ~kOtherSizes);
+        if ((window_.windowStates() & kOtherSizes) == 0 || takeBackPending_) return;
+        takeBackPending_ = true;
+        window_.requestUpdate();
     }
 
     QWindow& window_;
+    bool takeBackPending_ = false;
 };
 
 }  // namespace

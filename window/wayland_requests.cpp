@@ -1,7 +1,7 @@
 // The window has one size, so the program never asks a Wayland compositor to maximise it or to
-// show it full screen. Qt's own frames ask for it whatever the window's size, on a double-click on
-// their title bar and on their maximise button, and no window flag or size stops them (Qt 6.4 and
-// 6.8: the frames toggle the window's state, and Qt sends every state on). GNOME grants what a client
+// show it full screen. Qt's own frames ask for it whatever the window's size, on their maximise
+// button and (adwaita, Qt 6.8's frame on GNOME) on a double-click on the title bar, and no window flag
+// or size stops them (Qt 6.4 and 6.8: the frames toggle the window's state, and Qt sends every state on). GNOME grants what a client
 // asks, and weston ends a client that does not take the granted size. So the two requests are dropped
 // where every request of the program passes: libwayland's wl_proxy_marshal_array_flags, which its
 // wl_proxy_marshal_flags calls through the dynamic linker. The program exports this definition

@@ -114,12 +114,13 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib x
     speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential
     xdg-desktop-portal xdg-desktop-portal-gnome gsettings-desktop-schemas dconf-gsettings-backend dconf-service
     libglib2.0-bin dbus-bin)
-# KDE Plasma's compositor for the test under KWin, which runs on Debian 13 (plasma-integration: KWin
-# starts only with it under XDG_CURRENT_DESKTOP=KDE).
-# shellcheck source=/dev/null
-if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]; then
-    test_packages+=(kwin-wayland plasma-integration)
-fi
+# KDE Plasma's compositor for the test under KWin, which runs on Debian 13 only (tests/kwin_test.py):
+# plasma-integration, since KWin starts only with it under XDG_CURRENT_DESKTOP=KDE.
+kwin_test_packages=(kwin-wayland plasma-integration)
+kwin_tested_here() {
+    # shellcheck source=/dev/null
+    [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]
+}
 
 # The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
 # Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
