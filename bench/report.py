@@ -2,7 +2,7 @@
 """Builds in Release and prints the speed and memory figures as one short table, each measured side
 by side with its reference in the same run. Figures only: nothing here passes or fails.
 
-Usage: bench/report.py   (from anywhere; builds into build/bench)
+Usage: bench/report.py   (from anywhere; builds the preset bench, into its folder)
 """
 
 import json
@@ -16,16 +16,17 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 sys.path.insert(0, str(REPO))  # run as a script, not as a module of the repository
 from tests.support.folders import scratch_folder
 
-BUILD_DIR = REPO / "build" / "bench"
 STARTUP_RUNS = 15
 # The two input sets of click_bench, by their argument.
 CLICK_INPUTS = {"/0": "10.000, 5, 90", "/1": "1.234.567,89, 4,25, 180"}
 
 
-def with_common_sh(command, *args):
-    """Runs a function of scripts/lib/common.sh, which the README's other commands share."""
+def with_common_sh(command, *args, capture=False):
+    """Runs a function of scripts/lib/common.sh, which the README's other commands share; returns what it wrote
+    to stdout if asked to capture it."""
     script = f'source "$1"; shift; {command}'
-    subprocess.run(["bash", "-c", script, "bash", str(REPO / "scripts" / "lib" / "common.sh"), *args], check=True)
+    return subprocess.run(["bash", "-c", script, "bash", str(REPO / "scripts" / "lib" / "common.sh"), *args],
+                          check=True, stdout=subprocess.PIPE if capture else None, text=True).stdout
 
 
 def run_to_file(path, args, env=None, stderr=subprocess.DEVNULL):
@@ -52,21 +53,21 @@ def summary(path, key):
     raise SystemExit(f"report.py: no '{key}' line in {path.name}:\n{path.read_text()}")
 
 
-def measure(work):
+def measure(work, build_dir):
     print("Measuring the number work ...", file=sys.stderr)
     repetitions = ["--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
-    run_to_file(work / "click.json", [BUILD_DIR / "bench" / "click_bench", *repetitions])
+    run_to_file(work / "click.json", [build_dir / "bench" / "click_bench", *repetitions])
     run_to_file(work / "pasted.json",
-                [BUILD_DIR / "bench" / "number_bench", "--benchmark_filter=BM_ReadPasted", *repetitions])
+                [build_dir / "bench" / "number_bench", "--benchmark_filter=BM_ReadPasted", *repetitions])
     print("Measuring start-up and memory under Xvfb and under weston ...", file=sys.stderr)
     run_to_file(work / "startup.txt",
-                [REPO / "bench" / "startup.py", STARTUP_RUNS, BUILD_DIR / "window" / "zinsberechnung"],
-                env={**os.environ, "BARE_WINDOW": str(BUILD_DIR / "bench" / "bare_window")}, stderr=None)
+                [REPO / "bench" / "startup.py", STARTUP_RUNS, build_dir / "window" / "zinsberechnung"],
+                env={**os.environ, "BARE_WINDOW": str(build_dir / "bench" / "bare_window")}, stderr=None)
     print("Timing a click after a 1 MiB paste ...", file=sys.stderr)
-    run_to_file(work / "paste_click.txt", [BUILD_DIR / "bench" / "paste_click_bench"],
+    run_to_file(work / "paste_click.txt", [build_dir / "bench" / "paste_click_bench"],
                 env={**os.environ, "XDG_RUNTIME_DIR": str(work)}, stderr=None)
     print("Running the soak ...", file=sys.stderr)
-    run_to_file(work / "soak.txt", [BUILD_DIR / "bench" / "soak"], env={**os.environ, "XDG_RUNTIME_DIR": str(work)},
+    run_to_file(work / "soak.txt", [build_dir / "bench" / "soak"], env={**os.environ, "XDG_RUNTIME_DIR": str(work)},
                 stderr=None)
 
 
@@ -122,9 +123,10 @@ def print_table(rows):
 def main():
     # Google Benchmark, Xvfb and weston come with what the tests need.
     with_common_sh('ensure_packages "${program_packages[@]}" "${test_packages[@]}"')
-    with_common_sh('build_project "$@" >/dev/null', BUILD_DIR, "bench")
+    # The preset's own folder, as CMake reports it; the build's progress goes to stderr.
+    build_dir = Path(with_common_sh('build_project folder bench >&2; printf %s "$folder"', capture=True))
     with scratch_folder("zins-report-") as work:
-        measure(Path(work))
+        measure(Path(work), build_dir)
         print_table(rows_of(Path(work)))
     return 0
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the calculator and starts it.
 set -euo pipefail
+# shellcheck source=lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 # What no install can bring comes first, before minutes of installing and building.
@@ -11,7 +12,7 @@ if ! have_display; then
 fi
 
 ensure_packages "${program_packages[@]}"
-build_dir="$repo_root/build/app"
-echo "Building the calculator in ${build_dir#"$repo_root"/} ..."
-build_project "$build_dir" app
+echo "Building the calculator ..."
+declare build_dir
+build_project build_dir app
 exec_program "$build_dir/window/zinsberechnung"

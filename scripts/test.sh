@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the docs' links, the main build
-# with g++, then the unit and widget tests under sanitizers, the cross-architecture tests, the fuzzers
-# for a bounded time, clang-tidy and clazy, and last, on Debian 13, the Windows build with its tests
-# under wine.
+# Installs what is missing, builds everything and runs every test: shellcheck and pyflakes on the
+# scripts and the docs' links, the main build with g++, then the unit and widget tests under
+# sanitizers, the cross-architecture tests, the fuzzers for a bounded time, clang-tidy and clazy, and
+# last, on Debian 13, the Windows build with its tests under wine.
 #
 # ZINS_SKIP_STAGES (blank-separated, of the names in skippable_stages below) leaves stages to another
 # release; scripts/fresh_debian.sh uses it so that no check runs twice in one CI run.
 set -euo pipefail
+# shellcheck source=lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+# shellcheck source=lib/checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+# shellcheck source=lib/clazy.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/clazy.sh"
+# shellcheck source=lib/cross.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/cross.sh"
+# shellcheck source=lib/script_checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/script_checks.sh"
+# shellcheck source=windows/toolchain.sh
 source "$(dirname "${BASH_SOURCE[0]}")/windows/toolchain.sh"
 
 # The stages that ZINS_SKIP_STAGES may name, in the order they run; the main build always runs.
@@ -80,19 +87,19 @@ stop_windows_qt() {
 }
 exit_actions+=(stop_windows_qt)
 
-stage "The docs' links"
-if runs_here scripts; then /usr/bin/python3 "$repo_root/scripts/lib/check_links.py" "$repo_root"; else not_run; fi
+stage "shellcheck and pyflakes on the scripts, and the docs' links (findings are errors)"
+if runs_here scripts; then run_script_checks; else not_run; fi
 
 stage "Main build (g++, Release) and every test"
-build_dir="$repo_root/build/test"
 # Tests and benchmarks asked for by name: a missing package of theirs fails the build.
-build_project "$build_dir" test
+declare build_dir
+build_project build_dir test
 test_project test
 
 stage "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer (clang++)"
 if runs_here sanitizers; then run_sanitized_tests; else not_run; fi
 
-stage "The arithmetic and the behaviour cross-built and tested under qemu-user (${cross_triplets[*]})"
+stage "The arithmetic and the behaviour cross-built and tested under qemu-user, one architecture a preset"
 if runs_here cross; then run_cross_architecture_tests; else not_run; fi
 
 stage "Fuzzing (libFuzzer, 30 s per target)"

@@ -5,7 +5,6 @@ zinsberechnung must stay readable on its light grey box: measured on the drawn p
 Usage: dark_palette_test.py PATH-TO-ZINSBERECHNUNG
 """
 
-import os
 import sys
 import time
 from collections import Counter

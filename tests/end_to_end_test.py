@@ -45,11 +45,11 @@ def check_controls_within_window(program):
     x_window = window_geometry(program.env, program.window)
     if frame != x_window:
         raise Failure(f"through AT-SPI the window covers {frame}, the X window {x_window}")
-    for role, name, control in program.controls():
+    for kind, name, control in program.controls():
         left, top, width, height = program.extents(control)
         if program.showing(control) and not (inside((left, top), frame) and
                                               inside((left + width - 1, top + height - 1), frame)):
-            raise Failure(f"the {role} {name!r} at {(left, top, width, height)} is cut off by the window {frame}")
+            raise Failure(f"the {kind} {name!r} at {(left, top, width, height)} is cut off by the window {frame}")
     step(f"all controls lie within the window {frame}")
 
 

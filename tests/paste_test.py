@@ -7,7 +7,6 @@ a tie at the fifteenth digit interest/amount_text_test.cpp's: neither depends on
 Usage: paste_test.py PATH-TO-ZINSBERECHNUNG
 """
 
-import os
 import sys
 import time
 
@@ -114,8 +113,8 @@ def scenario_pastes(binary, desktop):
 
 
 def message_box(program):
-    for role, window in program.top_levels():
-        if role in ("alert", "dialog"):
+    for kind, window in program.top_levels():
+        if kind in ("alert", "dialog"):
             return window
     return None
 

@@ -236,13 +236,14 @@ def check_clang_tidy_progress(box):
 def check_fuzzing_progress(box):
     """Prints the runs so far after each round of a few seconds, and stops on a fuzzer that fails."""
     box.reset()
-    box.stand_in("cmake")
+    fuzz_build = writable_folder(box, "build/fuzz")
+    box.stand_in("cmake", f'echo "-- Build files have been written to: {fuzz_build}"')
     for target in ("read_number", "amount_text"):
         corpus = os.path.join(box.dir, "interest/fuzz/corpus", target)
         os.makedirs(corpus, exist_ok=True)
         with open(os.path.join(corpus, "seed"), "w", encoding="utf-8") as seed:
             seed.write("1")
-    fuzzers = os.path.join(writable_folder(box, "build/fuzz"), "interest/fuzz")
+    fuzzers = os.path.join(fuzz_build, "interest/fuzz")
     box.stand_in("read_number_fuzz", 'echo "stat::number_of_executed_units: 1000"', fuzzers)
     box.stand_in("amount_text_fuzz", 'echo "stat::number_of_executed_units: 300"', fuzzers)
     code, out, err, _ = box.run(checks("run_fuzzers 15"), {"TMPDIR": box.tmp})
@@ -296,6 +297,42 @@ def check_package_lists(box):
     if in_page != lists:
         raise Failure(f"the install lines of docs/building.md name {in_page}, scripts/lib/common.sh {lists}")
     print(f"ok: {len(every)} packages, each named once, and docs/building.md names the same")
+
+
+# A small repository for scripts/lib/script_checks.sh, with one finding of each kind: a shell script whose local
+# uses a variable the same local assigns (shellcheck's SC2318), a Python file with an import it never uses, and a
+# link to a page that is not there.
+FINDINGS = {
+    "scripts/stage.sh": '#!/bin/bash\nset -euo pipefail\nbase_of() {\n    local release=$1 base=/cache/$release\n'
+                        '    echo "$base"\n}\nbase_of "$@"\n',
+    "tests/unused.py": "import os\n",
+    "README.md": "Read on in [the docs](docs/gone.md).\n",
+    "docs/layout.md": "| Folder | What |\n|---|---|\n| `docs/` | pages |\n| `scripts/` | scripts |\n"
+                      "| `tests/` | tests |\n",
+}
+
+
+def check_script_checks_fail_on_findings(box):
+    """shellcheck, pyflakes and the link check each run to their end, and a finding of any fails the stage."""
+    box.reset()
+    repo = os.path.join(box.dir, "findings")
+    for name in ("common.sh", "script_checks.sh", "check_links.py"):
+        os.makedirs(os.path.join(repo, "scripts/lib"), exist_ok=True)
+        shutil.copy(os.path.join(SCRIPTS, "lib", name), os.path.join(repo, "scripts/lib", name))
+    for name, text in FINDINGS.items():
+        os.makedirs(os.path.dirname(os.path.join(repo, name)), exist_ok=True)
+        with open(os.path.join(repo, name), "w", encoding="utf-8") as out:
+            out.write(text)
+    code, out, err, _ = box.run("set -euo pipefail; source findings/scripts/lib/common.sh; "
+                                "source findings/scripts/lib/script_checks.sh; run_script_checks", timeout=60)
+    said = out + err
+    expected = ("SC2318", "'os' imported but unused", "README.md:1: docs/gone.md: no such file or folder",
+                "of: shellcheck pyflakes link_check")
+    missing = [text for text in expected if text not in said]
+    if code == 0 or missing:
+        raise Failure(f"run_script_checks on one finding of each kind ended with {code} without saying {missing}:\n"
+                      f"{said}")
+    print("ok: shellcheck, pyflakes and the link check each report their finding, and the stage fails")
 
 
 # remove_tree of scripts/lib/common.sh on a chroot-like tree: this machine's folder "host" bound in as the tree's
@@ -396,25 +433,36 @@ def check_removal_stops_at_a_mount(box):
 
 
 # What the hook says on each kind of refusal.
-TOO_LONG, NAMES_ONLY, KEPT_NOTES, PLAIN_NOTES = ("73 characters", "only names what is merged",
-                                                 "\"# Conflicts:\" lines would stay", "a list of conflicts")
+TOO_LONG, NAMES_ONLY = "73 characters", "only names what is merged"
 NO_EDITOR = ":"  # what git sets GIT_EDITOR to for the hook when it opens no editor
 
 
+def german_subject(characters):
+    """A subject of the given number of characters, a quarter of them two bytes long in UTF-8."""
+    start = "Zinsen für große Beträge prüfen, über Überläufe hinweg "
+    return start + "ä" * (characters - len(start))
+
+
+# No locale at all, one without UTF-8, and one with it: the hook must count characters under each.
+LOCALES = ({}, {"LC_ALL": "C"}, {"LC_ALL": "C.UTF-8"})
+
+
 def check_commit_messages(box):
-    """The hook measures the first line that is not a comment, above git's scissors line where an editor is used,
-    whatever the length of the message; refuses a merge subject that names only what is merged, and git's conflict
-    notes where git keeps them: the plain ones always, the commented ones where no editor strips comments. Each
-    message is tried a few times: a reader that a pipe ends early failed only now and then."""
+    """commit-msg measures the first line that is neither a comment nor blank, above git's scissors line, in
+    characters under any locale, whatever the length of the message, and refuses a merge subject that names only
+    what is merged. Each message is tried under each locale, a few times: a reader that a pipe ends early failed
+    only now and then."""
     hook = os.path.join(box.dir, "scripts/hooks/commit-msg")
     body = "".join(f"Line {number} of a body that explains the change at some length.\n" for number in range(170))
     diff = "".join(f"+        {'x' * 60} {number}\n" for number in range(840))
     scissors = "# ------------------------ >8 ------------------------\n# Do not modify or remove the line above.\n"
     long_subject = "A subject of seventy-three characters, one more than the hook will let by"
-    notes = "\n# Conflicts:\n#\tinterest/read_number.cpp\n#\tREADME.md\n"
     cases = (  # what, the message, GIT_EDITOR as git gives it to the hook, the refusal expected or None
         ("a 10 KB message", f"A short subject\n\n{body}", NO_EDITOR, None),
         ("a 10 KB message under a subject too long", f"{long_subject}\n\n{body}", NO_EDITOR, TOO_LONG),
+        (f"a German subject of 72 characters and {len(german_subject(72).encode())} bytes", f"{german_subject(72)}\n",
+         NO_EDITOR, None),
+        ("a German subject of 73 characters", f"{german_subject(73)}\n", NO_EDITOR, TOO_LONG),
         ("git commit -v: comments, then the subject, then a 56 KB diff",
          f"# Please enter the commit message.\n\nA short subject\n\n{body[:200]}{scissors}diff --git a/x b/x\n{diff}",
          "vi", None),
@@ -423,6 +471,9 @@ def check_commit_messages(box):
         ("git merge's own subject", "Merge branch 'main' into wintest", NO_EDITOR, NAMES_ONLY),
         ("git merge's own subject, edited in an editor", "Merge branch 'x'\n# Please enter a commit message\n",
          "vi", NAMES_ONLY),
+        ("git merge's own subject with a blank after it, which git drops", "Merge branch 'topic' \n", NO_EDITOR,
+         NAMES_ONLY),
+        ("the merge of a branch named it's", "Merge branch 'it's'\n", NO_EDITOR, NAMES_ONLY),
         ("a merge of a remote-tracking branch", "Merge remote-tracking branch 'origin/main'", NO_EDITOR, NAMES_ONLY),
         ("a pull's subject", "Merge branch 'a' of https://example.org/zins.git into b", NO_EDITOR, NAMES_ONLY),
         ("a merge of several", "Merge branches 'a', 'b' and 'c'; tag 'v1' of ../zins", NO_EDITOR, NAMES_ONLY),
@@ -433,81 +484,125 @@ def check_commit_messages(box):
         ("a merge subject that says what it brings", "Merge the Windows build on Debian 13's toolchain\n", NO_EDITOR,
          None),
         ("a branch named, then what it brings", "Merge branch 'wintest': the Windows build on Debian 13", NO_EDITOR,
-         None),
-        ("git's conflict notes, no editor", f"Merge the Windows build{notes}", NO_EDITOR, KEPT_NOTES),
-        ("git's conflict notes in an editor, which strips them", f"Merge the Windows build{notes}", "vi", None),
-        ("an older git's plain conflict notes, in an editor", "Merge the Windows build\n\nConflicts:\n\tREADME.md\n",
-         "vi", PLAIN_NOTES),
-        ("the word Conflicts in a body", "Fix a test\n\nConflicts: none, the lines below are prose.\n",
-         NO_EDITOR, None),
-        ("conflict notes below the scissors line, which git cuts in an editor",
-         f"Merge the Windows build\n{scissors}{notes}", "vi", None))
+         None))
     for what, message, editor, refusal in cases:
         with open(os.path.join(box.dir, "message"), "w", encoding="utf-8") as out:
             out.write(message)
         expected = 1 if refusal else 0
-        for _ in range(5):
-            result = subprocess.run(["/bin/bash", hook, os.path.join(box.dir, "message")], capture_output=True,
-                                    text=True, timeout=10, env=git_env(box, GIT_EDITOR=editor), cwd=box.dir)
-            lines = result.stderr.splitlines()
-            if result.returncode != expected or (refusal and not (len(lines) == 1 and refusal in lines[0])):
-                raise Failure(f"commit-msg on {what} ({len(message)} bytes) ended with {result.returncode} "
-                              f"(expected {expected}{f', saying {refusal!r} in one line' if refusal else ''}) "
-                              f"and said: {result.stderr!r}")
+        for _ in range(2):
+            for locale in LOCALES:
+                env = git_env(box, GIT_EDITOR=editor)
+                del env["LC_ALL"]
+                result = subprocess.run(["/bin/bash", hook, os.path.join(box.dir, "message")], capture_output=True,
+                                        text=True, timeout=10, env=dict(env, **locale), cwd=box.dir)
+                lines = result.stderr.splitlines()
+                if result.returncode != expected or (refusal and not (len(lines) == 1 and refusal in lines[0])):
+                    raise Failure(f"commit-msg on {what} (locale {locale or 'none'}) "
+                                  f"ended with {result.returncode} (expected {expected}"
+                                  f"{f', saying {refusal!r} in one line' if refusal else ''}) and said: "
+                                  f"{result.stderr!r}")
         size = f" ({len(message) // 1024} KB)" if len(message) >= 1024 else ""
         print(f"ok: commit-msg on {what}{size}: " + (f"refused: {lines[0]}" if refusal else "let by"))
 
 
+def check_conflict_notes_removed(box):
+    """prepare-commit-msg takes out the notes of conflicts in every form git writes them, under any comment
+    character, and nothing else: git's real runs are check_commit_messages_in_git's; these are the forms the git
+    at hand may not write."""
+    hook = os.path.join(box.dir, "scripts/hooks/prepare-commit-msg")
+    kept = "Merge the Windows build\n\nConflicts: none, the lines below are prose.\n# A comment of the editor's\n"
+    cases = (  # what, the message git prepared, what must be left of it
+        ("git's commented notes", "Merge the Windows build\n\n# Conflicts:\n#\tREADME.md\n#\twindow/form.cpp\n",
+         "Merge the Windows build\n\n"),
+        ("an older git's plain notes", "Merge the Windows build\n\nConflicts:\n\tREADME.md\n",
+         "Merge the Windows build\n\n"),
+        ("notes under a comment string of two characters",
+         "Merge the Windows build\n\n// Conflicts:\n//\tREADME.md\n// Please enter a commit message\n",
+         "Merge the Windows build\n\n// Please enter a commit message\n"),
+        ("the word Conflicts in a body, and a heading with no paths under it",
+         kept + "# Conflicts:\n\tnot a path of git's notes\n", kept + "# Conflicts:\n\tnot a path of git's notes\n"))
+    for what, prepared, expected in cases:
+        path = os.path.join(box.dir, "message")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(prepared)
+        result = subprocess.run(["/bin/bash", hook, path, "merge"], capture_output=True, text=True, timeout=10,
+                                env=git_env(box), cwd=box.dir)
+        with open(path, encoding="utf-8") as left:
+            got = left.read()
+        if result.returncode != 0 or got != expected:
+            raise Failure(f"prepare-commit-msg on {what} ended with {result.returncode}, said {result.stderr!r} and "
+                          f"left {got!r}, expected {expected!r}")
+        print(f"ok: prepare-commit-msg on {what}: " + ("left as it was" if prepared == expected else "removed"))
+
+
 def git_env(box, **settings):
     """An environment for git without the caller's configuration, and without an editor unless given one."""
-    return clean_env(also_drop=("VISUAL", "EDITOR"), drop_prefixes=("LC_", "GIT_"), PATH=box.system, HOME=box.dir,
-                     XDG_CONFIG_HOME=os.path.join(box.dir, "config"), GIT_CONFIG_NOSYSTEM="1", LC_ALL="C.UTF-8",
-                     GIT_AUTHOR_NAME="A", GIT_AUTHOR_EMAIL="a@example.org", GIT_COMMITTER_NAME="A",
-                     GIT_COMMITTER_EMAIL="a@example.org", **settings)
+    return clean_env(also_drop=("VISUAL", "EDITOR", "LANG", "LANGUAGE"), drop_prefixes=("LC_", "GIT_"),
+                     PATH=box.system, HOME=box.dir, XDG_CONFIG_HOME=os.path.join(box.dir, "config"),
+                     GIT_CONFIG_NOSYSTEM="1", LC_ALL="C.UTF-8", GIT_AUTHOR_NAME="A", GIT_AUTHOR_EMAIL="a@example.org",
+                     GIT_COMMITTER_NAME="A", GIT_COMMITTER_EMAIL="a@example.org", **settings)
 
 
-# A repository with the hook switched on: on main a file, a branch "topic" that adds another and a branch
-# "clash" that changes the first, so that merging or picking it from main conflicts.
+# A repository with the hooks switched on: on main a file, a branch "topic" that adds another, the same branch as
+# "it's", and a branch "clash" that changes the first, so that merging or picking it from main conflicts.
 GIT_REPOSITORY = """set -euo pipefail
 git init -q -b main repo; cd repo; git config core.hooksPath "$1"
 echo one > a; git add a; git commit -qm 'Start with a'
-git checkout -qb topic; echo new > b; git add b; git commit -qm 'Add b'
+git checkout -qb topic; echo new > b; git add b; git commit -qm 'Add b'; git branch "it's"
 git checkout -q main; git checkout -qb clash; echo three > a; git commit -qam 'Change a to three'
 git checkout -q main; echo two > a; git commit -qam 'Change a to two'
 """
 CONFLICT = "git merge -q -m 'Merge the change to three' clash >/dev/null || true; echo three > a; git add a; "
 PICK_CONFLICT = "git cherry-pick clash >/dev/null 2>&1 || true; echo three > a; git add a; "
+NO_LOCALE = {"LC_ALL": None}
 
 
 def check_commit_messages_in_git(box):
-    """Real git merge and git commit runs with the hook switched on: git's own merge subject is refused and
-    nothing is committed, and so are its conflict notes where git would keep them, while an editor session or
-    cherry-pick --continue, whose cleanup strips them, goes through."""
+    """Real git merge and git commit runs with the hooks switched on: git's own merge subject is refused and nothing
+    is committed, with a blank after it and for a branch whose name has a quote too, as is a subject over 72
+    characters under no locale; a merge whose conflicts were resolved commits without git's notes of them however
+    it is committed: without an editor, in one, under any cleanup mode and comment character."""
     if shutil.which("git") is None:
-        skip_check_for_missing("git merge and git commit with the hook", "git (Debian package git)")
+        skip_check_for_missing("git merge and git commit with the hooks", "git (Debian package git)")
         return
-    cases = (  # what, the git commands, GIT_EDITOR or None for false (no editor expected), the refusal or None
-        ("git merge, no editor", "git merge --no-ff topic", None, NAMES_ONLY),
+    cases = (  # what, the git commands, the environment beside git_env's (GIT_EDITOR false), the refusal or None
+        ("git merge, no editor", "git merge --no-ff topic", {}, NAMES_ONLY),
+        ("git merge -m with git's subject and a blank after it", "git merge --no-ff -m \"Merge branch 'topic' \" topic",
+         {}, NAMES_ONLY),
+        ("git merge of a branch named it's, no editor", "git merge --no-ff \"it's\"", {}, NAMES_ONLY),
         ("git merge -m with a subject that says what it brings",
-         "git merge --no-ff -m 'Merge b, a file of its own' topic", None, None),
-        ("git commit --no-edit after a conflict", CONFLICT + "git commit --no-edit", None, KEPT_NOTES),
-        ("git merge --continue after a conflict, in an editor", CONFLICT + "git merge --continue", "true", None),
-        ("git commit in an editor, under commit.cleanup=whitespace",
-         CONFLICT + "git -c commit.cleanup=whitespace commit", "true", "cleanup=whitespace"),
-        ("git commit --no-edit after a cherry-pick's conflict", PICK_CONFLICT + "git commit --no-edit", None,
-         KEPT_NOTES),
-        ("git cherry-pick --continue, which strips the notes", PICK_CONFLICT + "git cherry-pick --continue", None,
-         None))
+         "git merge --no-ff -m 'Merge b, a file of its own' topic", {}, None),
+        ("git commit, no locale, a German subject of 72 characters",
+         f"git commit -q --allow-empty -m '{german_subject(72)}'", NO_LOCALE, None),
+        ("git commit, no locale, a German subject of 73 characters",
+         f"git commit -q --allow-empty -m '{german_subject(73)}'", NO_LOCALE, TOO_LONG),
+        ("git commit --no-edit after a conflict", CONFLICT + "git commit --no-edit", {}, None),
+        ("git commit --no-edit after a conflict, under core.commentChar=;",
+         "git config core.commentChar ';'; " + CONFLICT + "git commit --no-edit", {}, None),
+        ("git commit --clean=whitespace after a conflict, in an editor", CONFLICT + "git commit --clean=whitespace",
+         {"GIT_EDITOR": "true"}, None),
+        ("git commit after a conflict, GIT_EDITOR=: exported", CONFLICT + "git commit", {"GIT_EDITOR": ":"}, None),
+        ("git commit --no-edit after a conflict, under commit.cleanup=verbatim",
+         CONFLICT + "git -c commit.cleanup=verbatim commit --no-edit", {}, None),
+        ("git merge --continue after a conflict, in an editor", CONFLICT + "git merge --continue",
+         {"GIT_EDITOR": "true"}, None),
+        ("git commit --no-edit after a cherry-pick's conflict", PICK_CONFLICT + "git commit --no-edit", {}, None),
+        ("git cherry-pick --continue", PICK_CONFLICT + "git cherry-pick --continue", {}, None))
     base = tempfile.mkdtemp(prefix="git-", dir=box.dir)
     env = git_env(box)
     made = subprocess.run(["/bin/bash", "-c", GIT_REPOSITORY, "repository", os.path.join(box.dir, "scripts/hooks")],
                           cwd=base, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=20)
     if made.returncode != 0:
         raise Failure(f"could not make the scratch repository: {made.stderr}")
-    for number, (what, commands, editor, refusal) in enumerate(cases):
+    for number, (what, commands, settings, refusal) in enumerate(cases):
         repo = os.path.join(box.dir, f"git-case-{number}")
         shutil.copytree(os.path.join(base, "repo"), repo, symlinks=True)
-        case_env = dict(env, GIT_EDITOR=editor or "false")
+        case_env = dict(env, GIT_EDITOR="false")
+        for name, value in settings.items():
+            if value is None:
+                case_env.pop(name, None)
+            else:
+                case_env[name] = value
 
         def git(*args):
             return subprocess.run(["git", *args], cwd=repo, env=env, stdin=subprocess.DEVNULL, capture_output=True,
@@ -544,7 +639,9 @@ def check_all(arguments, _work_dir):
         check_clang_tidy_progress(box)
         check_fuzzing_progress(box)
         check_package_lists(box)
+        check_script_checks_fail_on_findings(box)
         check_commit_messages(box)
+        check_conflict_notes_removed(box)
         check_commit_messages_in_git(box)
         check_removal_stops_at_a_mount(box)
         if arguments:

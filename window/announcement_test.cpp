@@ -49,6 +49,8 @@ public:
         return {&isListening, &deliver};
     }
     static const Said& said() { return said_; }
+    // As a screen reader that the user stops, or starts again, while the window is open.
+    static void setListening(bool listening) { listening_ = listening; }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
@@ -131,6 +133,21 @@ TEST_F(AnnouncementTest, AResetSaysNothingAndLeavesNothingOfTheLastResult) {
     // The next result is said as the first was.
     calculateByKeyboard("10000", "5", "90");
     EXPECT_EQ(ScreenReaderStandIn::said(), (Said{"Zinsen: 12,50 €", "Zinsen: 125,00 €"}));
+}
+
+// A reader that stops listening, and comes back after the reset, must not find the withdrawn result.
+TEST_F(AnnouncementTest, AResetWhileNoReaderListensLeavesNothingForTheNextOne) {
+    const ScreenReaderStandIn reader;
+    open(kGerman, ScreenReaderStandIn::link());
+    calculateByKeyboard("1000", "5", "90");
+    ASSERT_EQ(ScreenReaderStandIn::said(), Said{"Zinsen: 12,50 €"});
+
+    ScreenReaderStandIn::setListening(false);
+    pressBerechnen();
+    ScreenReaderStandIn::setListening(true);
+
+    EXPECT_EQ(button("cmdBerechnen")->text(), "Berechnen");
+    EXPECT_EQ(notificationsInTheWindow(), Said{});
 }
 
 TEST_F(AnnouncementTest, AClickThatCalculatesNothingSaysNothing) {

@@ -53,8 +53,8 @@ void Announcer::announce(std::string_view utf8Message) {
     notification->show();
 }
 
+// Whether or not a reader listens now: one that listened when it showed may come back and find it.
 void Announcer::withdraw() {
-    if (!link_.listening()) return;
     if (SpokenNotification* notification = notificationOf(window_)) {
         notification->hide();
     }

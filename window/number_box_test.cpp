@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QLatin1Char>
+#include <QLineEdit>
 #include <QPoint>
 #include <QTest>
 
@@ -28,8 +30,26 @@ protected:
         box_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box_));
         ASSERT_TRUE(box_.isCut());
-        // Where the drawn text ends: the box's right edge less its frame and the room kept for the cursor.
-        right_ = box_.width() - 7;
+        // Where the drawn text ends: where QLineEdit itself ends a right-aligned text that fits a box
+        // of this size and font. It places its text as it paints, so it is asked once it has drawn.
+        plain_.setFont(box_.font());
+        plain_.setAlignment(box_.alignment());
+        plain_.setReadOnly(true);
+        plain_.setText(QStringLiteral("0"));
+        plain_.resize(box_.size());
+        plain_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain_));
+        right_ = qtTextEnd();
+        plain_.hide();
+    }
+
+    // The end of the plain box's one digit, by its own hit test: the cursor moves past the digit at
+    // the first pixel from its middle on, half a digit short of the end (so this lies up to a pixel
+    // right of it, well within a digit).
+    double qtTextEnd() {
+        int middle = 0;
+        while (middle < plain_.width() && plain_.cursorPositionAt(QPoint(middle, plain_.height() / 2)) == 0) ++middle;
+        return middle + (QFontMetricsF(plain_.font()).horizontalAdvance(QLatin1Char('0')) / 2);
     }
 
     // A point on the drawn text, `fromRight` pixels left of its end.
@@ -53,6 +73,7 @@ protected:
 
     const QString kText = QStringLiteral("123.456.789.012.345.678.901,50");
     NumberBox box_;
+    QLineEdit plain_;
     double right_ = 0;
 };
 

@@ -20,10 +20,19 @@ CODE_SPAN = re.compile(r"`[^`]*`")
 LAYOUT = "docs/layout.md"
 
 
-def tracked_files(root):
+def project_files(root):
+    """The repository's files, relative to its folder: those git tracks or would track (not ignored), so a new
+    page is checked before its first commit; outside a clone, every file but the build folder's."""
     listing = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                             check=True, capture_output=True).stdout
-    return [name for name in listing.decode().split("\0") if name]
+                             capture_output=True)
+    if listing.returncode == 0:
+        return [name for name in listing.stdout.decode().split("\0") if name]
+    files = []
+    for folder, folders, names in os.walk(root):
+        if folder == root and "build" in folders:
+            folders.remove("build")
+        files += [os.path.relpath(os.path.join(folder, name), root) for name in names]
+    return files
 
 
 def anchors_of(path):
@@ -79,7 +88,7 @@ def main():
         print(f"usage: {sys.argv[0]} REPOSITORY", file=sys.stderr)
         return 2
     root = sys.argv[1]
-    files = tracked_files(root)
+    files = project_files(root)
     pages = [name for name in files if name.endswith(".md")]
     faults = [fault for name in pages for fault in link_faults(root, name)] + layout_faults(root, files)
     for fault in faults:

@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # The checks that scripts/test.sh runs beside the main tests: sanitizers, fuzzing, clang-tidy.
 # Sourced after common.sh, not run.
+: "${repo_root:?checks.sh is sourced after common.sh}"
 
 # A heading that stands out in a long log, with the seconds since the script started.
 stage() {
@@ -44,8 +46,8 @@ make_scratch_folder() {
 # ctest: every GoogleTest case, whose names are Suite.Case. The tests of the real program and of
 # the package run the main build's program, not a sanitized one, and are left to that build.
 run_sanitized_tests() {
-    local build_dir=$repo_root/build/sanitize
-    build_project "$build_dir" sanitize
+    local build_dir
+    build_project build_dir sanitize
     test_project sanitize
 }
 
@@ -55,8 +57,8 @@ run_sanitized_tests() {
 # is. Fails on any crash, sanitizer report or broken invariant, and leaves the input that did it in
 # the printed folder of the build.
 run_fuzzers() {
-    local seconds=$1 round=5 build_dir=$repo_root/build/fuzz
-    build_project "$build_dir" fuzz
+    local seconds=$1 round=5 build_dir
+    build_project build_dir fuzz
     local work target i targets=(read_number amount_text) runs=() seeds=() found=$build_dir/found
     make_scratch_folder work
     remove_tree "$found"
@@ -107,18 +109,18 @@ run_fuzzers() {
     done
 }
 
-# Runs the function once for each tab-separated build folder and source file of the named array, as
-# many at a time as there are cores, naming each file as it starts; once all are done, prints what
-# each failed run wrote, through the filter. Fails if one failed.
-# Usage: check_each_source TOOL FILTER ENTRIES_ARRAY_NAME FUNCTION
+# Runs the function once for each entry, a tab-separated build folder and source file, as many at a
+# time as there are cores, naming each file as it starts; once all are done, prints what each failed
+# run wrote, through the filter. Fails if one failed.
+# Usage: check_each_source TOOL FILTER FUNCTION ENTRY...
 check_each_source() {
-    local tool=$1 filter=$2 run=$4
-    local -n check_each_entries=$3
-    local logs entry number=0 total=${#check_each_entries[@]} failed=0 running=() ended i
+    local tool=$1 filter=$2 run=$3
+    shift 3
+    local logs entry number=0 total=$# any_failed=0 running=() ended i
     make_scratch_folder logs
     # Waits only for its own runs, by their ids (the script may have other work in the background),
     # polling: bash's wait -n forgets a job that ended while the script was elsewhere.
-    for entry in "${check_each_entries[@]}"; do
+    for entry in "$@"; do
         number=$((number + 1))
         while [ ${#running[@]} -ge "$(nproc)" ]; do
             for i in "${!running[@]}"; do
@@ -136,11 +138,11 @@ check_each_source() {
     done
     for number in $(seq 1 "$total"); do
         if [ -e "$logs/$number.failed" ]; then
-            failed=1
+            any_failed=1
             "$filter" <"$logs/$number.log"
         fi
     done
-    if [ "$failed" -ne 0 ]; then
+    if [ "$any_failed" -ne 0 ]; then
         echo "$tool found the faults above." >&2
         return 1
     fi
@@ -159,7 +161,7 @@ run_clang_tidy() {
         return 1
     }
     [ -z "$listing" ] || mapfile -t -O "${#sources[@]}" sources <<<"$listing"
-    check_each_source clang-tidy only_findings sources clang_tidy_one
+    check_each_source clang-tidy only_findings clang_tidy_one "${sources[@]}"
 }
 
 # The main build is g++'s, whose -Wno-restrict clang does not know.

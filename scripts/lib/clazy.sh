@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # clazy, KDAB's analyser for Qt code, over the Qt sources, tests and benchmarks, with the checks of
 # the committed .clazy-checks. Sourced after common.sh and checks.sh, not run; needs the build in
 # build/test.
+: "${repo_root:?clazy.sh is sourced after common.sh}"
 
 # Several files at a time, each named as it starts, the findings printed once all are done; fails on
 # any finding.
@@ -24,7 +26,7 @@ run_clazy() {
     local sources=() listing
     listing=$(sources_in "$build_dir" '^(behaviour|window(/test_support)?|bench|tools)/[^/]+\.cpp$') || return 1
     [ -z "$listing" ] || mapfile -t sources <<<"$listing"
-    check_each_source clazy clazy_findings sources clazy_one
+    check_each_source clazy clazy_findings clazy_one "${sources[@]}"
 }
 
 # The build is g++'s, whose -Wno-restrict clang does not know.

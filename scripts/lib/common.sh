@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the README's two commands: installing what is missing, building, starting the program.
 # Sourced, not run.
 
@@ -103,12 +104,14 @@ MESSAGE
 # What building the program needs (dpkg-dev for Debian's hardening flags), and what it needs to look
 # right at run time: its fonts (DejaVu is the sans-serif Qt's buttons fall back to without a
 # desktop), the German texts of Qt's dialogs, and Qt's Wayland platform for Wayland desktops.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 program_packages=(cmake make g++ dpkg-dev qt6-base-dev libwayland-dev qt6-translations-l10n fonts-liberation
     fonts-dejavu-core qt6-wayland)
 
 # What the tests need besides: GoogleTest and GoogleMock, Google Benchmark, an X server with the
 # tools that drive the window, the screen reader's stack, Wayland compositors, and what builds
 # and checks the Debian package.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib xvfb x11-utils xdotool
     xclip desktop-file-utils appstream file python3-pyatspi at-spi2-core dbus qt6ct orca
     speech-dispatcher weston mutter imagemagick lintian devscripts man-db debhelper build-essential
@@ -116,6 +119,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-xlib x
     libglib2.0-bin dbus-bin)
 # KDE Plasma's compositor for the test under KWin, which runs on Debian 13 only (tests/kwin_test.py):
 # plasma-integration, since KWin starts only with it under XDG_CURRENT_DESKTOP=KDE.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 kwin_test_packages=(kwin-wayland plasma-integration)
 kwin_tested_here() {
     # shellcheck source=/dev/null
@@ -123,10 +127,13 @@ kwin_tested_here() {
 }
 
 # The sanitizer, fuzzing and static checks: the release's own clang (14 on Debian 12, 19 on
-# Debian 13) through Debian's unversioned packages, so no release needs an edit of its own.
-check_packages=(clang libclang-rt-dev llvm clang-tidy clazy)
+# Debian 13) through Debian's unversioned packages, so no release needs an edit of its own, and the
+# analysers of the shell scripts and the Python.
+# shellcheck disable=SC2034  # read by the scripts that source this file
+check_packages=(clang libclang-rt-dev llvm clang-tidy clazy shellcheck pyflakes3)
 
 # The cross compilers, GoogleTest's source and qemu-user for the tests on other architectures.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 cross_packages=(g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu g++-s390x-linux-gnu
     g++-powerpc64le-linux-gnu googletest qemu-user-static)
 
@@ -134,31 +141,55 @@ cross_packages=(g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
 # compiler with posix threads, ninja for Qt's build, wixl and msitools (msibuild) for the MSI
 # installer (dpkg-source, for Debian's Qt source with its patches, comes with the program's dpkg-dev),
 # zip, and osslsigncode for the signing when a certificate is given.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl msitools zip)
 
 # What its tests (scripts/windows/test.sh) need besides: wine, 64-bit only, and the German locale's
 # sources, which wine needs compiled to give a Windows program German regional settings; openssl to
 # make the throwaway certificate the signatures are tested with; fontTools to give the test prefixes
 # Liberation Sans under Arial's names.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 windows_test_packages=(wine wine64 locales openssl python3-fonttools)
 
-# Configures the given folder with the given preset of CMakePresets.json, with further CMake options
-# after it (values only known at run time), and builds it. CMake's configure report goes to
-# configure.log in that folder and shows only if configuring fails: it has lines such as "Could NOT
-# find XKB" that read like faults and are none.
-# Usage: build_project BUILD_DIR PRESET [CMAKE_OPTIONS...]
-build_project() {
-    local build_dir=$1 preset=$2
+# Configures the given preset of CMakePresets.json in the folder the preset names, with further
+# CMake options after it (values only known at run time), and puts that folder into the variable of
+# the given name, as CMake reports it. CMake's configure report goes to configure.log in that folder
+# and shows only if configuring fails: it has lines such as "Could NOT find XKB" that read like
+# faults and are none.
+# Usage: configure_preset FOLDER_VARIABLE PRESET [CMAKE_OPTIONS...]
+configure_preset() {
+    local folder_variable=$1 preset=$2 report folder
     shift 2
-    mkdir -p "$build_dir"
-    echo "Configuring ${build_dir#"$repo_root"/} (CMake's report: ${build_dir#"$repo_root"/}/configure.log)"
-    if ! cmake -S "$repo_root" -B "$build_dir" --preset "$preset" "$@" >"$build_dir/configure.log" 2>&1
-    then
-        cat "$build_dir/configure.log" >&2
-        echo "CMake could not configure ${build_dir#"$repo_root"/}; its report is above." >&2
+    report=$(mktemp)
+    echo "Configuring the preset $preset"
+    if ! (cd "$repo_root" && cmake --preset "$preset" "$@") >"$report" 2>&1; then
+        cat "$report" >&2
+        rm -f "$report"
+        echo "CMake could not configure the preset $preset; its report is above." >&2
         exit 1
     fi
-    cmake --build "$build_dir" --parallel "$(nproc)"
+    folder=$(sed -n 's/^-- Build files have been written to: //p' "$report")
+    if [ ! -d "$folder" ]; then
+        cat "$report" >&2
+        rm -f "$report"
+        echo "CMake's report above names no build folder for the preset $preset." >&2
+        exit 1
+    fi
+    mv "$report" "$folder/configure.log"
+    echo "Configured ${folder#"$repo_root"/} (CMake's report: ${folder#"$repo_root"/}/configure.log)"
+    printf -v "$folder_variable" '%s' "$folder"
+}
+
+# Builds what the given build preset names, on every core.
+build_preset() {
+    (cd "$repo_root" && cmake --build --preset "$1" --parallel "$(nproc)")
+}
+
+# Both: configures the preset and builds it, and puts its folder into the named variable.
+# Usage: build_project FOLDER_VARIABLE PRESET [CMAKE_OPTIONS...]
+build_project() {
+    configure_preset "$@"
+    build_preset "$2"
 }
 
 # Runs the tests of the given test preset of CMakePresets.json, on every core.
@@ -178,7 +209,9 @@ provide_runtime_dir() {
     if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
         local runtime_dir
         runtime_dir="${TMPDIR:-/tmp}/runtime-$(id -un)"
-        if mkdir -p -m 0700 "$runtime_dir" 2>/dev/null && [ -O "$runtime_dir" ] \
+        # Only the folder itself is made, private from the start; its parent (TMPDIR, /tmp) is there.
+        mkdir -m 0700 "$runtime_dir" 2>/dev/null || true
+        if [ -d "$runtime_dir" ] && [ -O "$runtime_dir" ] \
             && [ "$(stat -c %a "$runtime_dir")" = 700 ]; then
             export XDG_RUNTIME_DIR=$runtime_dir
         fi

@@ -9,7 +9,9 @@
 # or builds anything, naming the variable and the file.
 # Further arguments go to CMake's configure step of the program (e.g. -DZINS_HARDEN=OFF).
 set -euo pipefail
+# shellcheck source=../lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+# shellcheck source=toolchain.sh
 source "$repo_root/scripts/windows/toolchain.sh"
 
 # Checked here, since the build would meet a missing file only at its end, where ninja says no more
@@ -47,17 +49,20 @@ started=$SECONDS
 qt_prefix=$("$repo_root/scripts/windows/build_qt.sh")
 qt_seconds=$((SECONDS - started))
 
-build_dir=$repo_root/build/windows/cross
 dist_dir=$repo_root/build/windows/dist
-# CMake keeps the folders of the Qt it found: another Qt (other options) needs a fresh configure.
-if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_PREFIX_PATH:[A-Z]*=$qt_prefix" "$build_dir/CMakeCache.txt"; then
+configure_options=(-DCMAKE_PREFIX_PATH="$qt_prefix"
+    -DZINS_WINDOWS_SIGN_PKCS12="${ZINS_WINDOWS_SIGN_PKCS12:-}"
+    -DZINS_WINDOWS_SIGN_PASSWORD_FILE="${ZINS_WINDOWS_SIGN_PASSWORD_FILE:-}"
+    -DZINS_WINDOWS_SIGN_TIMESTAMP_URL="${ZINS_WINDOWS_SIGN_TIMESTAMP_URL:-}" "$@")
+declare build_dir
+configure_preset build_dir windows "${configure_options[@]}"
+# CMake keeps the folders of the Qt it found first: another Qt (other options) needs a fresh folder.
+if ! grep -qF "Qt6_DIR:PATH=$qt_prefix/" "$build_dir/CMakeCache.txt"; then
     rm -rf --one-file-system "$build_dir"
+    configure_preset build_dir windows "${configure_options[@]}"
 fi
-build_project "$build_dir" windows -DCMAKE_PREFIX_PATH="$qt_prefix" \
-    -DZINS_WINDOWS_SIGN_PKCS12="${ZINS_WINDOWS_SIGN_PKCS12:-}" \
-    -DZINS_WINDOWS_SIGN_PASSWORD_FILE="${ZINS_WINDOWS_SIGN_PASSWORD_FILE:-}" \
-    -DZINS_WINDOWS_SIGN_TIMESTAMP_URL="${ZINS_WINDOWS_SIGN_TIMESTAMP_URL:-}" "$@"
-cmake --build "$build_dir" --target windows_dist
+# The preset builds the target windows_dist: the exe, the MSI, the zip and their checksums.
+build_preset windows
 
 echo "The Windows program and its installers (Qt: $qt_seconds s, the rest: $((SECONDS - started - qt_seconds)) s):"
 (cd "$dist_dir" && ls -l -- *.exe *.msi *.zip | awk '{ printf "    build/windows/dist/%s  %.1f MB\n", $NF, $5 / 1e6 }')

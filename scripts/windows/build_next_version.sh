@@ -5,6 +5,7 @@
 # scripts/windows/build.sh a maintainer signs with. The files land in DEST/src/build/windows/dist.
 # Usage: build_next_version.sh DEST
 set -euo pipefail
+# shellcheck source=../lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 if [ $# -ne 1 ]; then

@@ -7,7 +7,9 @@
 # who cannot write there), so each machine builds it once. Progress goes to stderr; the last line
 # on stdout is the Qt prefix to build against.
 set -euo pipefail
+# shellcheck source=../lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+# shellcheck source=toolchain.sh
 source "$repo_root/scripts/windows/toolchain.sh"
 
 require_windows_release

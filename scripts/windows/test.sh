@@ -10,7 +10,9 @@
 # Last it prints the program's start-up time and memory under wine beside those of a bare window,
 # as figures that pass or fail nothing. Run scripts/windows/build.sh first.
 set -euo pipefail
+# shellcheck source=../lib/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+# shellcheck source=toolchain.sh
 source "$repo_root/scripts/windows/toolchain.sh"
 
 require_windows_release
@@ -26,9 +28,9 @@ if [ ! -f "$exe" ] || [ -z "$msi" ]; then
 fi
 
 qt_prefix=$("$repo_root/scripts/windows/build_qt.sh")
-build_dir=$repo_root/build/windows/tests
 # The preset's emulator runs each test program whole under wine; a build starts no wine.
-build_project "$build_dir" windows-tests -DCMAKE_PREFIX_PATH="$qt_prefix"
+declare build_dir
+build_project build_dir windows-tests -DCMAKE_PREFIX_PATH="$qt_prefix"
 
 cd "$repo_root"
 echo "The exe's resources and manifest"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The one toolchain the Windows files are built and tested with: Debian 13's own Qt 6.8 (its source
 # for the Windows Qt, its host tools), mingw-w64 with GCC 14 and wine 10. Other releases build and
 # test no Windows files. Sourced, not run: scripts/test.sh asks the same question.
