@@ -31,23 +31,30 @@ public:
             window_.resize(window_.minimumSize());
             return true;
         }
-        // The window draws itself in this update: the state goes back once that is done.
-        if (event->type() == QEvent::UpdateRequest && takeBackPending_) {
+        // The window draws itself in this update, or anew once shown: the state goes back once that is done.
+        if ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) && takeBackPending_) {
             takeBackPending_ = false;
-            QTimer::singleShot(0, this, [this] { window_.setWindowStates(window_.windowStates() & ~kOtherSizes); });
+            QTimer::singleShot(0, this, [this] { takeBack(); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    // Not at once: KWin shows a full-screen window at the screen's corner once the window has drawn
-    // itself in that state, and puts it back where it was only when asked to leave it after that.
-    // Minimised stays: a window of one size can be minimised.
+    // Not at once where the window is shown: KWin shows a full-screen window at the screen's corner once
+    // the window has drawn itself in that state, and puts it back where it was only when asked to leave
+    // it after that. A window that is not shown draws nothing to wait for.
     void takeBackOtherSizes() {
         if ((window_.windowStates() & kOtherSizes) == 0 || takeBackPending_) return;
+        if (!window_.isExposed()) {
+            takeBack();
+            return;
+        }
         takeBackPending_ = true;
         window_.requestUpdate();
     }
+
+    // Minimised stays: a window of one size can be minimised.
+    void takeBack() { window_.setWindowStates(window_.windowStates() & ~kOtherSizes); }
 
     QWindow& window_;
     bool takeBackPending_ = false;

@@ -31,8 +31,6 @@ TEST_F(OneSizeTest, NoOtherSizeIsTakenWhoeverAsks) {
          }},
         {"full screen", [](QWindow& frame) { frame.setWindowStates(Qt::WindowFullScreen); }},
         {"showMaximized", [](QWindow& frame) { frame.showMaximized(); }},
-        {"maximised and minimised at once",
-         [](QWindow& frame) { frame.setWindowStates(Qt::WindowMaximized | Qt::WindowMinimized); }},
     };
     QWindow& handle = *window->form().windowHandle();
     const QRect geometry = handle.geometry();

@@ -138,17 +138,18 @@ cross_packages=(g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-aarch64-linux-gnu
     g++-powerpc64le-linux-gnu googletest qemu-user-static)
 
 # What the Windows build (scripts/windows/build.sh) needs besides the program's: mingw-w64's
-# compiler with posix threads, ninja for Qt's build, and wixl for the MSI installer (dpkg-source,
-# for Debian's Qt source with its patches, comes with the program's dpkg-dev), zip, and osslsigncode
-# for the signing when a certificate is given.
+# compiler with posix threads, ninja for Qt's build, wixl and msitools (msibuild) for the MSI
+# installer (dpkg-source, for Debian's Qt source with its patches, comes with the program's dpkg-dev),
+# zip, and osslsigncode for the signing when a certificate is given.
 # shellcheck disable=SC2034  # read by the scripts that source this file
-windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl zip)
+windows_packages=(g++-mingw-w64-x86-64-posix ninja-build osslsigncode wixl msitools zip)
 
 # What its tests (scripts/windows/test.sh) need besides: wine, 64-bit only, and the German locale's
-# sources, which wine needs compiled to give a Windows program German regional settings; msitools
-# and openssl to read the MSIs and to make the throwaway certificate the signatures are tested with.
+# sources, which wine needs compiled to give a Windows program German regional settings; openssl to
+# make the throwaway certificate the signatures are tested with; fontTools to give the test prefixes
+# Liberation Sans under Arial's names.
 # shellcheck disable=SC2034  # read by the scripts that source this file
-windows_test_packages=(wine wine64 locales msitools openssl)
+windows_test_packages=(wine wine64 locales openssl python3-fonttools)
 
 # Configures the given preset of CMakePresets.json in the folder the preset names, with further
 # CMake options after it (values only known at run time), and puts that folder into the variable of

@@ -1,9 +1,12 @@
 #!/bin/bash
 # Tests the Windows build, under wine each step in a private wine prefix and X server: the exe's
-# resources and manifest and the downloads' SHA256SUMS; the unit and widget tests, cross-built against
-# the same Windows Qt; the program that scripts/windows/build.sh put into build/windows/dist driven as a
-# user would; a signed build at the next version, in a copy, and its signatures; and the MSI installed,
-# run, upgraded to that version, refused as a downgrade and uninstalled.
+# resources and manifest and the downloads' SHA256SUMS; build.sh's refusal of signing files it cannot
+# read; the unit and widget tests, cross-built against the same Windows Qt; the program that
+# scripts/windows/build.sh put into build/windows/dist driven as a user would, at 100, 150 and 200 %
+# (its screenshots into build/windows/screenshots); what a screen reader gets of it through UI
+# Automation, read by the project's own client (tests/windows/uia_client, cross-built here); a signed
+# build at the next version, in a copy, and its signatures; and the MSI, its summary in German,
+# installed, run, upgraded to that version, refused as a downgrade and uninstalled.
 # Last it prints the program's start-up time and memory under wine beside those of a bare window,
 # as figures that pass or fail nothing. Run scripts/windows/build.sh first.
 set -euo pipefail
@@ -38,10 +41,17 @@ echo "The downloads' checksums"
     && for file in zinsberechnung.exe "${msi##*/}" "$(basename "${msi%.msi}").zip"; do
         grep -q "  $file\$" SHA256SUMS || { echo "SHA256SUMS lacks $file" >&2; exit 1; }
     done)
+echo "build.sh's refusal of signing files it cannot use"
+/usr/bin/python3 -B -m tests.windows.signing_files_test "$repo_root/scripts/windows/build.sh"
 echo "Unit and widget tests under wine"
 /usr/bin/python3 -B -m tests.windows.run_tests "$build_dir"
-echo "The program under wine"
-/usr/bin/python3 -B -m tests.windows.end_to_end_test "$exe"
+echo "The program under wine, at 100, 150 and 200 %"
+/usr/bin/python3 -B -m tests.windows.end_to_end_test "$exe" "$repo_root/build/windows/screenshots"
+echo "What a screen reader gets through UI Automation under wine"
+uia_client=$repo_root/build/windows/uia_client.exe
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -municode -static -s -o "$uia_client" \
+    tests/windows/uia_client/uia_client.cpp -lole32 -loleaut32 -luuid
+/usr/bin/python3 -B -m tests.windows.ui_automation_test "$uia_client" "$exe"
 echo "A signed build at the next version, in a copy"
 next_dir=$repo_root/build/windows/next
 "$repo_root/scripts/windows/build_next_version.sh" "$next_dir"

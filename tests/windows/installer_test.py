@@ -1,8 +1,8 @@
-"""The MSI installer under wine: it installs per machine into Program Files with a Start-menu entry,
-and the installed program calculates; an MSI of a newer version upgrades it, leaving one entry among the
-installed programs, with the new version and the new exe; the older MSI is then refused and changes
-nothing; and the uninstall leaves none of its files, its Start-menu entry or its entry among the
-installed programs.
+"""The MSI installer: its summary information is German; and under wine it installs per machine into
+Program Files with a Start-menu entry, and the installed program calculates; an MSI of a newer
+version upgrades it, leaving one entry among the installed programs, with the new version and the
+new exe; the older MSI is then refused and changes nothing; and the uninstall leaves none of its
+files, its Start-menu entry or its entry among the installed programs.
 
 Usage: python3 -m tests.windows.installer_test MSI EXE NEWER-MSI NEWER-EXE
 (each exe the one its MSI is to install, byte for byte)
@@ -31,6 +31,8 @@ INSTALL_TIMEOUT_S = 180
 # passes on as a Unix exit code, modulo 256. Another code (1638: another version of the same product
 # is installed) means the refusal came from elsewhere.
 REFUSED_CODES = (1603, 1603 % 256)
+SUMMARY_TEMPLATE = "x64;1031"
+WIXL_ENGLISH_COMMENTS = "This installer database contains"
 
 
 def files_under(folder):
@@ -70,6 +72,23 @@ def msi_version(msi):
     raise Failure(f"msiinfo found no ProductVersion in {msi}: {result.stdout.strip()[-500:]} {result.stderr.strip()}")
 
 
+def check_german_summary(msi):
+    """The summary information, which Explorer's properties of the MSI show, says German: its template
+    names language 1031, and its comments are not wixl's English default."""
+    result = subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                            timeout=60)
+    summary = dict(line.split(": ", 1) for line in result.stdout.splitlines() if ": " in line)
+    if summary.get("Template") != SUMMARY_TEMPLATE:
+        raise Failure(f"the summary information of {os.path.basename(msi)} has the template "
+                      f"{summary.get('Template')!r}, expected {SUMMARY_TEMPLATE!r} (x64, German); "
+                      f"msiinfo said {result.stdout.strip()} {result.stderr.strip()}")
+    comments = summary.get("Comments", "")
+    if comments.startswith(WIXL_ENGLISH_COMMENTS):
+        raise Failure(f"the summary information of {os.path.basename(msi)} has wixl's English comments {comments!r}")
+    step(f"{os.path.basename(msi)}: summary information with the template {SUMMARY_TEMPLATE}, comments "
+         f"{comments or 'none'!r}")
+
+
 def installed_exe(drive_c, added):
     """The one zinsberechnung.exe under Program Files among the paths `added`."""
     installed = [path for path in added if path.startswith("Program Files" + os.sep)
@@ -104,6 +123,8 @@ def checks(arguments, work_dir):
             raise Failure(f"{path} is no file")
     require_tools({**TOOLS, "msiexec": "wine", "msiinfo": "msitools"}, xlib=True)
     version, newer_version = (msi_version(path) for path in (msi, newer_msi))
+    for path in (msi, newer_msi):
+        check_german_summary(path)
     prefix = WinePrefix(work_dir)
     try:
         drive_c = prefix.drive_c()

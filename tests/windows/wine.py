@@ -1,9 +1,10 @@
 """Windows programs under wine, for the tests and benchmarks of the Windows build.
 
 Each WinePrefix is a private wine prefix with its own wineserver, on a private Xvfb server, so
-nothing of the caller's own wine, display or settings takes part. In that prefix only, the fonts
-the program asks for are replaced by Debian's Liberation and DejaVu fonts, and the regional
-settings are German, as a German Windows user has them, or changed as a user changes them.
+nothing of the caller's own wine, display or settings takes part. In that prefix only, Arial is
+installed as Windows has it (Liberation Sans under Arial's names, tests/windows/arial.py), Windows'
+dialog fonts are replaced by DejaVu Sans, and the regional settings are German, as a German
+Windows user has them, or changed as a user changes them; so is the scaling, for a test that asks.
 Every wine run has a time-out: a program that misses a plugin waits for ever on a message box.
 """
 
@@ -17,6 +18,7 @@ import time
 from tests.support.processes import clean_env, stop
 from tests.support.runner import Failure, require_tools, step
 from tests.support.x11 import start_xvfb
+from tests.windows import arial
 
 TOOLS = {  # command -> Debian package that provides it
     "wine": "wine",
@@ -36,16 +38,20 @@ GERMAN_INTERNATIONAL = {"LocaleName": "de-DE", "Locale": "00000407", "sDecimal":
                         "sNegativeSign": "-"}
 
 FONT_REPLACEMENTS_KEY = r"HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements"
-# The program asks for Arial, as on Linux; Qt's default font for the buttons is the dialog font. Windows
-# has both, wine neither: without these, Arial comes out in a serif font.
+# Qt's default font for the buttons is the dialog font, which Windows has and wine has not: without
+# these, GDI draws it in a serif font. (The program's own, Arial, is installed: DirectWrite reads no
+# replacements.)
 FONT_REPLACEMENTS = {
-    "Arial": "Liberation Sans",
     "Helvetica": "Liberation Sans",
     "MS Shell Dlg": "DejaVu Sans",
     "MS Shell Dlg 2": "DejaVu Sans",
     "Segoe UI": "DejaVu Sans",
     "Tahoma": "DejaVu Sans",
 }
+
+# Windows' scaling, as its settings set it: 96 dots per inch are 100 %, 144 are 150 %.
+DESKTOP_KEY = r"HKEY_CURRENT_USER\Control Panel\Desktop"
+DEFAULT_DPI = 96
 
 BOOT_TIMEOUT_S = 180
 RUN_TIMEOUT_S = 120
@@ -55,13 +61,16 @@ SERVER_PERSISTENCE_S = 30
 
 
 def reg_file(keys):
-    """The text of a .reg file setting `keys`: {key: {value name: string}}."""
+    """The text of a .reg file setting `keys`: {key: {value name: string or int (a DWORD)}}."""
     def quoted(text):
         return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+    def data(value):
+        return f"dword:{value:08x}" if isinstance(value, int) else quoted(value)
     lines = ["Windows Registry Editor Version 5.00", ""]
     for key, values in keys.items():
         lines.append(f"[{key}]")
-        lines += [f"{quoted(name)}={quoted(value)}" for name, value in values.items()]
+        lines += [f"{quoted(name)}={data(value)}" for name, value in values.items()]
         lines.append("")
     return "\r\n".join(lines) + "\r\n"
 
@@ -82,7 +91,7 @@ def visible_window_names(env):
 class WineProcess:
     """A Windows program started under wine; its output goes to files of the prefix's work folder."""
 
-    def __init__(self, prefix, args, label, cwd=None):
+    def __init__(self, prefix, args, label, cwd=None, env=None):
         self.prefix = prefix
         self.label = label
         self.args = [str(arg) for arg in args]
@@ -90,8 +99,8 @@ class WineProcess:
         self.stderr_path = os.path.join(prefix.work_dir, f"{label}.stderr")
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             # Its own process group, so a time-out ends wine's helper processes with it.
-            self.process = subprocess.Popen(["wine", *self.args], env=prefix.env, cwd=cwd, stdin=subprocess.DEVNULL,
-                                            stdout=out, stderr=err, start_new_session=True)
+            self.process = subprocess.Popen(["wine", *self.args], env={**prefix.env, **(env or {})}, cwd=cwd,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
         self.pid = self.process.pid
 
     def output(self):
@@ -131,7 +140,7 @@ class WinePrefix:
     defaults wine gives that locale under INTERNATIONAL_KEY, as a user's changes in Windows' settings."""
 
     def __init__(self, work_dir, unix_locale=GERMAN, international=None):
-        require_tools(TOOLS, files=LOCALE_FILES)
+        require_tools(TOOLS, files={**LOCALE_FILES, **arial.FONT_FILES}, modules=arial.MODULES)
         self.work_dir = work_dir
         self.path = os.path.join(work_dir, "prefix")
         self.processes = []
@@ -155,7 +164,8 @@ class WinePrefix:
             # The boot's wineserver is gone once the prefix is written; the next one stays between runs.
             self.wineserver("-w", timeout=BOOT_TIMEOUT_S)
             self.wineserver(f"-p{SERVER_PERSISTENCE_S}")
-            self.set_registry({FONT_REPLACEMENTS_KEY: FONT_REPLACEMENTS,
+            fonts = arial.install_arial(self.drive_c("windows", "Fonts"))
+            self.set_registry({FONT_REPLACEMENTS_KEY: FONT_REPLACEMENTS, arial.FONTS_KEY: fonts,
                                INTERNATIONAL_KEY: {**GERMAN_INTERNATIONAL, **(international or {})}})
             step(f"wine prefix {self.path} booted in {time.monotonic() - started:.1f} s on {self.env['DISPLAY']}")
         except BaseException:
@@ -180,15 +190,16 @@ class WinePrefix:
         except subprocess.CalledProcessError as error:
             raise Failure(f"wineserver {' '.join(args)} exited with {error.returncode}") from None
 
-    def start(self, args, label, cwd=None):
-        """Starts a program under wine (a Windows path, a Unix path or a built-in such as msiexec)."""
-        process = WineProcess(self, args, label, cwd=cwd)
+    def start(self, args, label, cwd=None, env=None):
+        """Starts a program under wine (a Windows path, a Unix path or a built-in such as msiexec);
+        `env` adds to or changes the prefix's environment for this program alone."""
+        process = WineProcess(self, args, label, cwd=cwd, env=env)
         self.processes.append(process)
         return process
 
-    def wait_for(self, args, label, timeout=RUN_TIMEOUT_S, expect=0, cwd=None):
+    def wait_for(self, args, label, timeout=RUN_TIMEOUT_S, expect=0, cwd=None, env=None):
         """Runs a program under wine to its end; returns the process, which must have exited with `expect`."""
-        process = self.start(args, label, cwd=cwd)
+        process = self.start(args, label, cwd=cwd, env=env)
         code = process.wait(timeout)
         if expect is not None and code != expect:
             raise Failure(f"{label}: {' '.join(process.args)} exited with {code} under wine, expected {expect}; "
@@ -196,11 +207,20 @@ class WinePrefix:
         return process
 
     def set_registry(self, keys):
-        """Sets string values, {key: {value name: string}}, with one start of wine's regedit."""
+        """Sets values, {key: {value name: string or int}}, with one start of wine's regedit."""
         fd, path = tempfile.mkstemp(suffix=".reg", dir=self.work_dir)
         with os.fdopen(fd, "w", encoding="utf-16") as file:
             file.write(reg_file(keys))
         self.wait_for(["regedit", "/S", self.windows_path(path)], "regedit")
+
+    def set_dpi(self, dpi):
+        """Windows' scaling for the programs started from now on, as dots per inch (96: 100 %). As on
+        Windows, whose sign-out it takes: the wineserver keeps the scaling it started with, so it is
+        ended (with no program of the prefix running) and started anew."""
+        self.set_registry({DESKTOP_KEY: {"LogPixels": dpi}})
+        self.wineserver("-k")
+        self.wineserver("-w")
+        self.wineserver(f"-p{SERVER_PERSISTENCE_S}")
 
     def windows_path(self, unix_path):
         """The path wine shows Windows programs for a Unix path: through drive Z:, the Unix root."""

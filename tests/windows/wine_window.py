@@ -9,13 +9,14 @@ copies to the clipboard, which wine hands on to the X clipboard.
 import subprocess
 import time
 
-from tests.support.names import TITLE
+from tests.support.names import TITLE, client_size
 from tests.support.processes import run
 from tests.support import runner
 from tests.support.runner import Failure, step
 from tests.support.x11 import close_by_frame, read_clipboard, window_geometry
 
-# Where the design puts the controls the tests use, in the client area: (left, top, width, height).
+# Where the design puts the controls the tests use, in the client area at 100 %: (left, top, width,
+# height). Scaled, the window scales them all alike.
 CONTROLS = {
     "txtKapital": (200, 56, 169, 25),
     "txtZinssatz": (200, 88, 169, 25),
@@ -23,6 +24,14 @@ CONTROLS = {
     "cmdBerechnen": (200, 168, 169, 25),
     "txtZinsen": (200, 208, 169, 25),
     "cmdEnde": (368, 264, 113, 41),
+}
+# The labels, likewise.
+LABELS = {
+    "lblUeberschrift": (16, 8, 217, 33),
+    "lblKapital": (16, 56, 145, 25),
+    "lblZinssatz": (16, 96, 145, 25),
+    "lblTage": (16, 128, 145, 25),
+    "lblZinsen": (16, 208, 145, 25),
 }
 # A point of the client area outside every control: a click there only activates the window.
 EMPTY_SPOT = (8, 316)
@@ -37,19 +46,22 @@ def wait_until(condition, what, seconds=runner.WAIT_S):
 class WineWindow:
     """One run of the program (or of another window with its title) in a WinePrefix, once its window shows."""
 
-    def __init__(self, prefix, program, label, title=TITLE, show_timeout_s=30):
+    def __init__(self, prefix, program, label, title=TITLE, show_timeout_s=30, env=None):
         self.prefix = prefix
         self.env = prefix.env
         self.label = label
         self.title = title
-        self.process = prefix.start([program], label)
+        self.process = prefix.start([program], label, env=env)
         try:
             self.window = wait_until(self._main_window, lambda: f"{label}: no window titled {title!r} showed "
                                      f"({self._ending()})", seconds=show_timeout_s)
         except BaseException:
             self.process.kill()
             raise
-        step(f"{label}: window {self.window} shows, at {window_geometry(self.env, self.window)}")
+        left, top, width, height = window_geometry(self.env, self.window)
+        # 1 at 100 %, 1.5 at 150 %: what Windows' scaling made of the design's size.
+        self.scale = width / client_size()[0]
+        step(f"{label}: window {self.window} shows, at {(left, top, width, height)}")
 
     def _ending(self):
         code = self.process.poll()
@@ -77,13 +89,13 @@ class WineWindow:
         return left, top
 
     def at(self, x, y):
-        """A point of the client area on the screen."""
+        """A point of the client area, in the design's pixels, on the screen."""
         left, top = self.origin()
-        return left + x, top + y
+        return left + round(x * self.scale), top + round(y * self.scale)
 
     def center(self, name):
         left, top, width, height = CONTROLS[name]
-        return self.at(left + width // 2, top + height // 2)
+        return self.at(left + width / 2, top + height / 2)
 
     # What a user does
 
