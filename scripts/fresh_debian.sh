@@ -18,11 +18,12 @@
 # Root only where it is needed, as in sbuild's and autopkgtest's unshare modes: the systems are made (mmdebstrap
 # --mode=unshare), unpacked, entered and removed by the unprivileged user zins-fresh, in user namespaces that map
 # the systems' root and users onto that user and its subordinate ids (/etc/subuid, /etc/subgid). A system's root
-# is no root of this machine, so nothing that runs inside can write this machine's files. The X server, the
-# clones (from a git bundle of the commit) and every build run unprivileged too. This machine's root installs
-# the packages the script needs here, makes zins-fresh with its ids, and runs piuparts, whose system must hold its
-# own device nodes in /dev (piuparts binds none of this machine's there), which no user namespace may make. Where the machine allows no user namespace (a container may
-# forbid them), the script says so and does all as root, with the systems' root this machine's own.
+# is no root of this machine: nothing run inside may write more of this machine's files than zins-fresh may.
+# The X server and the clones (by tester, from a git bundle of the commit) run unprivileged too. This machine's
+# root installs the packages the script needs here, makes zins-fresh with its ids, and runs piuparts, whose
+# system must hold its own device nodes in /dev (piuparts binds none of this machine's there), which no user
+# namespace may make. Where the machine allows no user namespace (a container may forbid them), the script says
+# so and does all as root, with the systems' root this machine's own.
 # Every command in a system runs in a mount and process namespace of its own (scripts/libexec/enter_system.sh):
 # its mounts never reach this machine's mount table and end with it, as does whatever it started.
 #
