@@ -316,9 +316,9 @@ def check_script_checks_fail_on_findings(box):
     """shellcheck, pyflakes and the link check each run to their end, and a finding of any fails the stage."""
     box.reset()
     repo = os.path.join(box.dir, "findings")
-    for name in ("common.sh", "script_checks.sh", "check_links.py"):
-        os.makedirs(os.path.join(repo, "scripts/lib"), exist_ok=True)
-        shutil.copy(os.path.join(SCRIPTS, "lib", name), os.path.join(repo, "scripts/lib", name))
+    for name in ("lib/common.sh", "lib/script_checks.sh", "libexec/check_links.py"):
+        os.makedirs(os.path.dirname(os.path.join(repo, "scripts", name)), exist_ok=True)
+        shutil.copy(os.path.join(SCRIPTS, name), os.path.join(repo, "scripts", name))
     for name, text in FINDINGS.items():
         os.makedirs(os.path.dirname(os.path.join(repo, name)), exist_ok=True)
         with open(os.path.join(repo, name), "w", encoding="utf-8") as out:
@@ -626,6 +626,128 @@ def check_commit_messages_in_git(box):
                                  else f"committed {message.splitlines()[0]!r}"))
 
 
+def fresh(function):
+    """A bash command that runs functions of scripts/fresh_debian.sh, sourced, which only defines them."""
+    return f"set -euo pipefail; source scripts/fresh_debian.sh; {function}"
+
+
+def check_base_of_takes_its_release(box):
+    """base_of names the base by the release it is given, whatever a variable of the caller's of the same name holds,
+    and makes it with mmdebstrap for that release."""
+    box.reset()
+    box.stand_in("mmdebstrap", 'arguments=("$@"); echo "${arguments[-3]}" >"${arguments[-2]}"')
+    state = writable_folder(box, "fresh-state")
+    cases = (("a caller's release=trixie", "release=trixie; "), ("no release set by the caller", "unset release; "))
+    for what, caller in cases:
+        for name in os.listdir(state):
+            os.remove(os.path.join(state, name))
+        setup = f"state={state} work={box.tmp} mirror=http://mirror.invalid/debian base_mode=unshare; "
+        code, out, err, _ = box.run(fresh(setup + caller + "base_of bookworm"))
+        base = os.path.join(state, "bookworm-base.tar")
+        made_for = open(base, encoding="utf-8").read().strip() if os.path.exists(base) else None
+        if code != 0 or out.strip() != base or made_for != "bookworm":
+            raise Failure(f"base_of bookworm with {what} ended with {code}, printed {out.strip()!r} (expected {base}), "
+                          f"made a base for {made_for!r}, and said: {err}")
+        print(f"ok: base_of bookworm with {what}: {os.path.basename(base)}, made by mmdebstrap for bookworm")
+
+
+def check_new_system_stops_without_a_base(box):
+    """Where mmdebstrap cannot make the base, new_system, whose output is taken with $(...), fails and unpacks
+    nothing: bash runs such a function without set -e unless told to inherit it."""
+    box.reset()
+    box.stand_in("mmdebstrap", 'echo "E: mmdebstrap cannot make it" >&2; exit 1')
+    box.stand_in("tar")
+    state = writable_folder(box, "fresh-state-without-bases")
+    code, out, err, _ = box.run(fresh(f"state={state} work={box.tmp} mirror=http://mirror.invalid/debian "
+                                      "base_mode=unshare; root=$(new_system bookworm bookworm-build); "
+                                      "echo \"made $root\""))
+    if code == 0 or "made " in out or "tar" in box.called() or "mmdebstrap of bookworm failed" not in err:
+        raise Failure(f"new_system without a base ended with {code}, called {box.called()}, and said: {out}{err}")
+    print(f"ok: new_system without a base fails (exit code {code}) and unpacks nothing")
+
+
+def check_subordinate_ids(box):
+    """The block of subordinate ids for the systems' user starts above every block in the file, never below 100000."""
+    cases = (  # what, the file's lines or None for no file, the first id expected
+        ("no file", None, 100000),
+        ("an empty file", "", 100000),
+        ("blocks of two users, not in order", "a:300000:65536\nb:100000:65536\n", 365536),
+        ("a block below 100000 only", "c:1000:10\n", 100000))
+    path = os.path.join(writable_folder(box, "subids"), "subuid")
+    for what, lines, expected in cases:
+        box.reset()
+        if os.path.exists(path):
+            os.remove(path)
+        if lines is not None:
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(lines)
+        code, out, err, _ = box.run(fresh(f"first_free_subordinate_id {path}"))
+        if code != 0 or out.strip() != str(expected):
+            raise Failure(f"first_free_subordinate_id with {what} ended with {code}, printed {out!r} "
+                          f"(expected {expected}), and said: {err}")
+        print(f"ok: subordinate ids with {what}: the block starts at {expected}")
+
+
+def check_fresh_user_made_once(box):
+    """ensure_fresh_user makes the systems' user and gives it one block of subordinate user ids and one of group ids
+    where it lacks them, and leaves what it has: a second block would be ids that nothing uses (stand-ins for the
+    commands that read and change the machine's users)."""
+    cases = (  # what, whether the user is there, which kinds of subordinate id it has, the calls expected
+        ("a machine that has neither", False, (), {"useradd": 1, "usermod": ["--add-subuids", "--add-subgids"]}),
+        ("a user with subordinate uids only", True, ("uid",), {"useradd": 0, "usermod": ["--add-subgids"]}),
+        ("a user with both", True, ("uid", "gid"), {"useradd": 0, "usermod": []}))
+    for what, user_there, kinds, expected in cases:
+        box.reset()
+        box.stand_in("getent", "exit 0" if user_there else "exit 2")
+        has_gid, has_uid = "gid" in kinds, "uid" in kinds
+        box.stand_in("getsubids", f'case "$*" in "-g zins-fresh") exit {0 if has_gid else 1};; '
+                                  f'zins-fresh) exit {0 if has_uid else 1};; *) echo "usage: getsubids [-g] USER" >&2; '
+                                  'exit 2;; esac')
+        box.stand_in("useradd")
+        box.stand_in("usermod")
+        code, out, err, _ = box.run(fresh("ensure_fresh_user"))
+
+        def calls(name):
+            path = os.path.join(box.calls, name)
+            return open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+        changes = [line.split()[0] for line in calls("usermod")]
+        blocks = [line.split()[1] for line in calls("usermod")]
+        if code != 0 or len(calls("useradd")) != expected["useradd"] or changes != expected["usermod"] \
+                or any(not re.fullmatch(r"(\d+)-(\d+)", block) or
+                       int(block.split("-")[1]) - int(block.split("-")[0]) != 65535 for block in blocks):
+            raise Failure(f"ensure_fresh_user on {what} ended with {code}, called useradd {calls('useradd')} and "
+                          f"usermod {calls('usermod')}, and said: {out}{err}")
+        print(f"ok: ensure_fresh_user on {what}: useradd {expected['useradd']} times, usermod "
+              f"{' '.join(calls('usermod')) or 'not at all'}")
+
+
+# Releases as fresh_debian.sh starts them: each a background job, whose ids wait_for_releases gets. Each ends its
+# sleep when it is stopped.
+RELEASE = '(sleep {seconds} & trap "kill $!" TERM; wait $!; exit {code}) >/dev/null & {name}=$!; '
+
+
+
+def check_release_wait(box):
+    """wait_for_releases follows the script's own jobs: it ends when all have passed, fails as soon as one fails
+    (while another runs on), and never waits for a stranger's process that has taken the number of a release
+    that ended (given here by a kill that finds every number alive)."""
+    cases = (  # what, the two releases' seconds and exit codes, what is defined before, the exit code expected
+        ("two releases that pass", (1, 0, 2, 0), "", 0),
+        ("one that fails while the other runs on", (60, 0, 1, 3), "", 1),
+        ("a release's number taken by a stranger", (0, 0, 1, 0), "kill() { return 0; }; ", 0))
+    for what, (first, first_code, second, second_code), before, expected in cases:
+        box.reset()
+        releases = (RELEASE.format(seconds=first, code=first_code, name="a")
+                    + RELEASE.format(seconds=second, code=second_code, name="b"))
+        code, out, err, seconds = box.run(fresh(
+            f"{before}{releases}code=0; wait_for_releases $a $b || code=$?; "
+            "jobs -p | xargs -r /bin/kill 2>/dev/null; echo $code"), timeout=20)
+        if code != 0 or out.strip() != str(expected) or seconds > 10:
+            raise Failure(f"wait_for_releases with {what} ended with {out.strip() or code} after {seconds:.0f} s "
+                          f"(expected {expected} within 10 s), and said: {err}")
+        print(f"ok: wait_for_releases with {what}: {expected} after {seconds:.0f} s")
+
+
 def check_all(arguments, _work_dir):
     require_tools({"setpriv": "util-linux", "timeout": "coreutils"})
     box = Sandbox()
@@ -644,6 +766,11 @@ def check_all(arguments, _work_dir):
         check_conflict_notes_removed(box)
         check_commit_messages_in_git(box)
         check_removal_stops_at_a_mount(box)
+        check_base_of_takes_its_release(box)
+        check_new_system_stops_without_a_base(box)
+        check_subordinate_ids(box)
+        check_fresh_user_made_once(box)
+        check_release_wait(box)
         if arguments:
             check_program_start_is_quiet(box, os.path.abspath(arguments[0]))
     finally:

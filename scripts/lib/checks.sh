@@ -172,7 +172,7 @@ clang_tidy_one() {
 # Tab-separated build folder and source file of each compile command whose file, taken from the
 # repository's folder, matches the regular expression.
 sources_in() {
-    /usr/bin/python3 "$repo_root/scripts/lib/compile_sources.py" "$repo_root" "$@"
+    /usr/bin/python3 "$repo_root/scripts/libexec/compile_sources.py" "$repo_root" "$@"
 }
 
 # clang-tidy counts the warnings it suppressed in system headers; only findings are kept.

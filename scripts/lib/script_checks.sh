@@ -50,7 +50,7 @@ run_pyflakes() {
 
 # Every relative link of the Markdown files leads somewhere, and docs/layout.md names every folder.
 run_link_check() {
-    /usr/bin/python3 "$repo_root/scripts/lib/check_links.py" "$repo_root"
+    /usr/bin/python3 "$repo_root/scripts/libexec/check_links.py" "$repo_root"
 }
 
 # All three, each to its end, so that one run shows every finding; fails if one found any.

@@ -5,7 +5,7 @@ gets DISPLAY in its environment; it may first install and build for a long time.
 
 Used by scripts/fresh_debian.sh, on programs inside fresh Debian systems.
 
-Usage, from the repository's folder: python3 -m scripts.lib.window_shows SECONDS COMMAND...
+Usage, from the repository's folder: python3 -m tests.window_shows SECONDS COMMAND...
 """
 
 import os
