@@ -22,7 +22,7 @@ sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
 from tests.support.names import client_size
 from tests.support.processes import run
 from tests.support.runner import Failure, executable, require_tools, run_checks, step
-from tests.support.session import Session, decoration_plugin, set_gnome_setting
+from tests.support.session import Session, set_gnome_setting
 from tests.support.wayland import start_weston, wayland_clients_env
 from tests.wayland_test import Image, Program, program_env, requests_of, title_bar_marks, is_outline
 
@@ -109,6 +109,13 @@ def client_pixels(screen, rectangle):
     return [screen.row(y, left + side, CLIENT_SIZE[0]) for y in range(client_top, client_top + CLIENT_SIZE[1])]
 
 
+def larger_configures(log, rectangle):
+    """The sizes, larger than the window's `rectangle` with its frame, that the compositor configured it to."""
+    sizes = {(int(width), int(height))
+             for width, height in re.findall(r"xdg_toplevel\W\d+\.configure\((\d+), (\d+), array", log)}
+    return sorted(size for size in sizes if size[0] > rectangle[2] + 50 or size[1] > rectangle[3] + 50)
+
+
 def start_mutter(session):
     socket = "wayland-zins-mutter"
     mutter, log = session.start(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={socket}"],
@@ -145,7 +152,7 @@ class Case:
         plugin = self.program.platform_plugin()
         if not plugin.startswith("libqwayland-"):
             raise Failure(f"{self.label}: zinsberechnung loaded the platform plugin {plugin}, not Qt's wayland one")
-        frame = decoration_plugin(self.program.process.pid)
+        frame = self.program.decoration_plugin()
         step(f"{self.label}: Qt draws its frame with the decoration plugin {frame}")
         if frame is None:
             raise Failure(f"{self.label}: Qt loaded no frame of its own")
@@ -209,9 +216,7 @@ class Case:
         for request in SIZE_REQUESTS:
             if asked := requests_of(log, request):
                 wrong.append(f"the program asked {request} {len(asked)} time(s)")
-        sizes = {tuple(int(value) for value in size)
-                 for size in re.findall(r"xdg_toplevel\W\d+\.configure\((\d+), (\d+), array", log)}
-        if larger := sorted(size for size in sizes if size[0] > rectangle[2] + 50 or size[1] > rectangle[3] + 50):
+        if larger := larger_configures(log, rectangle):
             wrong.append(f"the compositor configured the window to {larger}")
         if wrong:
             raise Failure(f"{self.label}: after {gesture}, " + "; ".join(wrong))

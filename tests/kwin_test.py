@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of __pycache__
-from tests.gnome_session_test import SIZE_REQUESTS, Screen, client_pixels, window_rectangle
+from tests.gnome_session_test import SIZE_REQUESTS, Screen, client_pixels, larger_configures, window_rectangle
 from tests.support.processes import run
 from tests.support.runner import SKIP_RETURN_CODE, Failure, executable, require_tools, run_checks, step
 from tests.support.session import Session
@@ -49,12 +49,6 @@ def start_kwin(session):
                                   "--width", str(KWIN_SIZE[0]), "--height", str(KWIN_SIZE[1]), "--no-lockscreen"],
                                  "kwin")
     return wayland_clients_env(process, "KWin", session.env["XDG_RUNTIME_DIR"], SOCKET, log, 60)
-
-
-def larger_configures(log, rectangle):
-    sizes = {(int(width), int(height))
-             for width, height in re.findall(r"xdg_toplevel\W\d+\.configure\((\d+), (\d+), array", log)}
-    return sorted(size for size in sizes if size[0] > rectangle[2] + 50 or size[1] > rectangle[3] + 50)
 
 
 def checks(arguments, work_dir):

@@ -112,24 +112,37 @@ class Program(ProgramRun):
         """Standard error without the Wayland protocol log, which starts each line with a timestamp."""
         return "\n".join(line for line in self.stderr().splitlines() if not re.match(r"\[\s*\d+\.\d+\]", line))
 
-    def platform_plugin(self, seconds=15):
-        """The file name of the Qt platform plugin the program loaded, read from its memory map: the plugin whose
-        code is mapped executable. Qt maps each plugin file read-only for a moment to read its metadata, while it
-        looks for the one to load, so a read-only mapping says nothing."""
+    def mapped_plugin(self, folder, seconds):
+        """The file name of the Qt plugin of `folder` (platforms, wayland-decoration-client, ...) that the program
+        loaded, read from its memory map: the plugin whose code is mapped executable; None if none within
+        `seconds`. Qt maps each plugin file read-only for a moment to read its metadata, while it looks for the one
+        to load, so a read-only mapping says nothing."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 raise Failure(f"{self.label}: zinsberechnung {ending(self.process.returncode)} before loading a "
-                              f"platform plugin; it said: {self.own_messages().strip()!r}")
+                              f"plugin of {folder}; it said: {self.own_messages().strip()!r}")
             try:
                 with open(f"/proc/{self.process.pid}/maps") as maps:
-                    found = re.search(r"^\S+ r-xp .*/platforms/(lib\S+\.so)$", maps.read(), re.MULTILINE)
+                    found = re.search(rf"^\S+ r-xp .*/{folder}/(lib\S+\.so)$", maps.read(), re.MULTILINE)
             except OSError:
                 found = None
             if found:
                 return found[1]
             time.sleep(0.02)
-        raise Failure(f"{self.label}: zinsberechnung loaded no platform plugin within {seconds} s")
+        return None
+
+    def platform_plugin(self, seconds=15):
+        """The file name of the Qt platform plugin the program loaded."""
+        plugin = self.mapped_plugin("platforms", seconds)
+        if plugin is None:
+            raise Failure(f"{self.label}: zinsberechnung loaded no platform plugin within {seconds} s")
+        return plugin
+
+    def decoration_plugin(self, seconds=10):
+        """The name of the frame plugin of Qt's Wayland platform the program loaded (adwaita, bradient), or None."""
+        plugin = self.mapped_plugin("wayland-decoration-client", seconds)
+        return plugin[len("lib"):-len(".so")] if plugin else None
 
     def said(self):
         return f"it said: {self.own_messages().strip()!r}"

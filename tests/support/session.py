@@ -3,10 +3,8 @@ one session bus for the compositor, the desktop portal and the program, and the 
 private home."""
 
 import os
-import re
 import subprocess
 import tempfile
-import time
 
 from tests.support.processes import die_with_parent, run, start_announcing, stop
 from tests.support.runner import Failure, step
@@ -67,18 +65,3 @@ def set_gnome_setting(session, schema, key, value):
     if said.strip("'") != value:
         raise Failure(f"gsettings kept {schema} {key} as {said}, not {value!r}")
 
-
-def decoration_plugin(pid, seconds=10):
-    """The name of the frame plugin of Qt's Wayland platform that the process has loaded (its code mapped
-    executable), or None if it loaded none within `seconds`."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            with open(f"/proc/{pid}/maps") as maps:
-                found = re.search(r"^\S+ r-xp .*/wayland-decoration-client/lib(\S+)\.so$", maps.read(), re.MULTILINE)
-        except OSError:
-            return None
-        if found:
-            return found[1]
-        time.sleep(0.1)
-    return None
